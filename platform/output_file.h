@@ -1,0 +1,51 @@
+// CFile: the recovered-text file. Opens (creating or truncating) a file for
+// writing, appends through its own buffer so that many tiny writes cost few
+// system calls, and reports failure instead of hiding it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/output_sink.h"
+
+class CFile : public OutputSink {
+ public:
+  enum OpenFlags : unsigned {
+    modeWrite = 0x0001,
+    modeCreate = 0x1000,
+  };
+
+  CFile();
+  ~CFile() override;  // closes (and flushes) a file still open
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+
+  // Opens `path` for writing; with modeCreate the file is created or emptied.
+  // Returns false when it cannot, and Error() then says why (the system's
+  // error text). Opening an open CFile closes it first.
+  bool Open(const std::string& path, unsigned flags);
+
+  // Appends the bytes. Does nothing once a failure has been recorded or when
+  // the file is not open (which also records a failure).
+  void Write(const void* buffer, std::size_t count) override;
+
+  // Flushes everything written and closes the file. Returns false if this or
+  // any earlier write, flush or close failed. Safe to call when not open.
+  bool Close();
+
+  bool IsOpen() const;
+  // True once any open, write, flush or close has failed.
+  bool Failed() const;
+  // The first failure, as "<what>: <system error text>"; empty when none.
+  const std::string& Error() const;
+
+ private:
+  bool Flush();
+  void RecordFailure(const std::string& what, int err);
+
+  int fd_ = -1;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+  std::string error_;
+};

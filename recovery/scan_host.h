@@ -1,0 +1,39 @@
+// ScanHost: what the scan worker needs of the window that started it. The
+// main dialog implements it; tests and scrivlet-cli implement it headless.
+// The worker reaches its host only through g_pMainDlg.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "floppy/disk_geometry.h"
+#include "platform/output_file.h"
+#include "platform/window_message.h"
+
+// The worker's notifications, numbered from WM_APP.
+inline constexpr UINT WM_SCAN_STEP = WM_APP + 1;    // posted after each track ended without a stop request
+inline constexpr UINT WM_SCAN_DONE = WM_APP + 2;    // posted once, as the worker's last act
+inline constexpr UINT WM_SCAN_STATUS = WM_APP + 3;  // sent; wParam 0 replace, 1 append; lParam const std::string*
+
+class ScanHost {
+ public:
+  virtual ~ScanHost() = default;
+
+  // m_bStopScan: nonzero asks the worker to stop. Only the host writes it.
+  virtual const std::atomic<std::int32_t>& StopFlag() const = 0;
+  // m_geometry: constant for the host's life.
+  virtual const DiskGeometry& Geometry() const = 0;
+  // m_strOutputPath: the output file's full path; constant during a scan.
+  virtual const std::string& OutputPath() const = 0;
+  // m_fileOutput: opened, written and closed by the worker alone.
+  virtual CFile& OutputFile() = 0;
+  // The show-advanced check box's state, asked synchronously of the host's
+  // thread (a blocking query it answers from its message loop).
+  virtual int GetShowAdvancedCheck() = 0;
+  // The window that receives WM_SCAN_STATUS, WM_SCAN_STEP and WM_SCAN_DONE.
+  virtual HWND ScanWindow() = 0;
+};
+
+// Set by the host just before each worker starts; never cleared.
+extern ScanHost* g_pMainDlg;

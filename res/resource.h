@@ -1,0 +1,44 @@
+// Resource identifiers of the program's dialogs, strings, icon and clip.
+#pragma once
+
+// Dialog templates
+#define IDD_ABOUTBOX 100
+#define IDD_MAIN 102
+#define IDD_ADVANCED 129
+
+// Strings
+#define IDS_ABOUTBOX 101
+
+// Icon and animation clip
+#define IDR_MAINFRAME 128
+#define IDR_SCAN_ANIMATION 135
+
+// System-menu command of the About item
+#define IDM_ABOUTBOX 0x0010
+
+// Standard commands and buttons
+#define IDOK 1
+#define IDCANCEL 2
+#define ID_HELP 0xE146
+
+// Main dialog controls
+#define IDC_ADVANCED 1000
+#define IDC_START 1001
+#define IDC_PROGRESS 1002
+#define IDC_SHOW_ADVANCED 1003
+#define IDC_OUTPUT 1004
+#define IDC_ANIMATION 1005
+#define IDC_SELECT_OUTPUT 1006
+#define IDC_HELP_BUTTON 1024
+
+// Advanced Options controls
+#define IDC_APPLY_PRESET 1008
+#define IDC_ALPHABETICAL 1010
+#define IDC_NUMERIC 1011
+#define IDC_PUNCTUATION 1012
+#define IDC_IGNORE 1014
+#define IDC_MAX_WORD_LENGTH 1015
+#define IDC_MAX_DIRTINESS 1018
+#define IDC_PRESET 1021
+#define IDC_LABEL_SECTOR_DATA 1022
+#define IDC_OTHER_VALID 1023
