@@ -1,6 +1,95 @@
-#include <cstdio>
+// scrivlet-cli: recovers the text of a floppy image or device from a terminal.
+#include <unistd.h>
 
-int main() {
-  std::fputs("scrivlet-cli: not built yet\n", stderr);
-  return 1;
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/recovery_settings.h"
+#include "cli/cli_options.h"
+#include "cli/console_scan.h"
+#include "platform/drive_a.h"
+#include "platform/registry_profile.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitUsage = 1;
+constexpr int kExitSource = 2;
+constexpr int kExitOutput = 3;
+
+void LoadSavedProfile(RecoverySettings& settings) {
+  RegistryProfile profile;
+  profile.SetRegistryKey("Halvorn");
+  profile.SetProfileName("Scrivlet");
+  LoadRecoverySettings(profile, settings);
+}
+
+void DrawProgress(int done, int total) {
+  constexpr int kWidth = 40;
+  int filled = total > 0 ? done * kWidth / total : kWidth;
+  std::string bar(static_cast<std::size_t>(filled), '#');
+  bar.resize(kWidth, '.');
+  std::fprintf(stderr, "\r[%s] %3d/%d tracks", bar.c_str(), done, total);
+  std::fflush(stderr);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find("\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return lines;
+    start = end + 2;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  CliOptions options;
+  std::string error;
+  if (!ParseCliOptions(args, options, error, LoadSavedProfile)) {
+    std::fprintf(stderr, "scrivlet-cli: %s\nTry 'scrivlet-cli --help' for more information.\n", error.c_str());
+    return kExitUsage;
+  }
+  if (options.help) {
+    std::fputs(CliUsage().c_str(), stdout);
+    return kExitDone;
+  }
+  if (options.version) {
+    std::puts("scrivlet-cli (Scrivlet) Version 0.91 BETA");
+    return kExitDone;
+  }
+
+  ConfigureDriveA({options.source, options.mapfile});
+  if (!OpenDriveA(&error)) {
+    std::fprintf(stderr, "scrivlet-cli: %s\n", error.c_str());
+    return kExitSource;
+  }
+
+  const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
+  ConsoleScan scan(options.output, showProgress ? DrawProgress : std::function<void(int, int)>());
+  if (showProgress) DrawProgress(0, 160);
+  bool ran = scan.Run(options.settings);
+  if (showProgress) std::fputs("\n", stderr);
+  if (!ran) {
+    std::fputs("scrivlet-cli: could not start the scan\n", stderr);
+    return kExitOutput;
+  }
+
+  // The summary has five lines; anything after them names an output failure.
+  std::vector<std::string> lines = SplitLines(scan.LastStatus());
+  constexpr std::size_t kSummaryLines = 5;
+  for (std::size_t i = 0; i < lines.size() && i < kSummaryLines; ++i) std::puts(lines[i].c_str());
+  if (lines.size() > kSummaryLines) {
+    for (std::size_t i = kSummaryLines; i < lines.size(); ++i) {
+      std::fprintf(stderr, "scrivlet-cli: %s\n", lines[i].c_str());
+    }
+    return kExitOutput;
+  }
+  if (!options.quiet) std::fprintf(stderr, "Recovered text written to %s\n", options.output.c_str());
+  return kExitDone;
 }

@@ -1,0 +1,207 @@
+#include "cli/cli_options.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+bool ParseSwitch(const std::string& value, std::int32_t& out) {
+  if (value == "on") {
+    out = 1;
+  } else if (value == "off") {
+    out = 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseNumber(const std::string& value, long low, long high, std::int32_t& out) {
+  if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) return false;
+  errno = 0;
+  char* end = nullptr;
+  long n = std::strtol(value.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || n < low || n > high) return false;
+  out = static_cast<std::int32_t>(n);
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool PresetByName(const std::string& name, RecoverySettings& s) {
+  s = RecoverySettings{};
+  if (name == "text") return true;
+  if (name == "code") {
+    s.MaxWordSize = 30;
+    s.MaxDirtyness = 6;
+    s.MoreValid.clear();
+    return true;
+  }
+  if (name == "anything") {
+    s.MaxWordSize = 50;
+    s.MaxDirtyness = 15;
+    return true;
+  }
+  return false;
+}
+
+bool DecodeByteList(const std::string& text, std::string& bytes, std::string& error) {
+  bytes.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c != '\\') {
+      bytes += c;
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '\\') {
+      bytes += '\\';
+      ++i;
+      continue;
+    }
+    if (i + 3 < text.size() && text[i + 1] == 'x' && HexDigit(text[i + 2]) >= 0 && HexDigit(text[i + 3]) >= 0) {
+      int value = HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]);
+      if (value == 0) {
+        error = "a zero byte cannot be listed";
+        return false;
+      }
+      bytes += static_cast<char>(value);
+      i += 3;
+      continue;
+    }
+    error = "malformed escape at \"" + text.substr(i, 4) + "\" (use \\xHH or \\\\)";
+    return false;
+  }
+  return true;
+}
+
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::string& error,
+                     void (*loadProfile)(RecoverySettings&)) {
+  o = CliOptions{};
+  std::vector<std::string> positional;
+  // Presets and --profile choose the starting point, whatever their place.
+  for (const std::string& a : args) {
+    if (a.rfind("--preset=", 0) == 0) {
+      if (!PresetByName(a.substr(9), o.settings)) {
+        error = "--preset takes text, code or anything";
+        return false;
+      }
+    } else if (a == "--profile") {
+      loadProfile(o.settings);
+    }
+  }
+  bool optionsEnded = false;
+  for (const std::string& a : args) {
+    if (optionsEnded || a.size() < 2 || a.rfind("--", 0) != 0) {
+      if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+        error = "unknown option '" + a + "'";
+        return false;
+      }
+      positional.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::size_t eq = a.find('=');
+    std::string name = a.substr(0, eq);
+    std::string value = eq == std::string::npos ? std::string() : a.substr(eq + 1);
+    bool hasValue = eq != std::string::npos;
+    auto needValue = [&]() {
+      if (!hasValue) error = name + " needs a value (" + name + "=...)";
+      return hasValue;
+    };
+    RecoverySettings& s = o.settings;
+    if (name == "--preset" || name == "--profile") {
+      if (name == "--profile" && hasValue) {
+        error = "--profile takes no value";
+        return false;
+      }
+    } else if (name == "--alphabet" || name == "--numeric" || name == "--punctuation") {
+      std::int32_t& field = name == "--alphabet" ? s.Alphabet : name == "--numeric" ? s.Numeric : s.Punctuation;
+      if (!needValue()) return false;
+      if (!ParseSwitch(value, field)) {
+        error = name + " takes on or off";
+        return false;
+      }
+    } else if (name == "--ignore" || name == "--more-valid") {
+      if (!needValue()) return false;
+      std::string bytes;
+      std::string why;
+      if (!DecodeByteList(value, bytes, why)) {
+        error = name + ": " + why;
+        return false;
+      }
+      (name == "--ignore" ? s.IgnoreChars : s.MoreValid) = bytes;
+    } else if (name == "--max-word-length") {
+      if (!needValue()) return false;
+      if (!ParseNumber(value, 1, 100, s.MaxWordSize)) {
+        error = "--max-word-length takes a whole number from 1 to 100";
+        return false;
+      }
+    } else if (name == "--max-dirtiness") {
+      if (!needValue()) return false;
+      if (!ParseNumber(value, 0, INT_MAX, s.MaxDirtyness)) {
+        error = "--max-dirtiness takes a whole number, 0 or more";
+        return false;
+      }
+    } else if (name == "--label-sectors" && !hasValue) {
+      s.WriteSec = 1;
+    } else if (name == "--mapfile") {
+      if (!needValue()) return false;
+      o.mapfile = value;
+    } else if (name == "--quiet" && !hasValue) {
+      o.quiet = true;
+    } else if (name == "--help" && !hasValue) {
+      o.help = true;
+    } else if (name == "--version" && !hasValue) {
+      o.version = true;
+    } else {
+      error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  if (o.help || o.version) return true;
+  if (positional.size() != 2) {
+    error = positional.size() < 2 ? "SOURCE and OUTPUT are required" : "too many arguments";
+    return false;
+  }
+  o.source = positional[0];
+  o.output = positional[1];
+  return true;
+}
+
+std::string CliUsage() {
+  return "Usage: scrivlet-cli [OPTION]... SOURCE OUTPUT\n"
+         "Recover the text of a 1.44 MB floppy disk SOURCE (an image file or a\n"
+         "block device, read as drive A:) into the text file OUTPUT.\n"
+         "\n"
+         "Settings start from the \"Text (Low Tolerance)\" preset:\n"
+         "  --preset=text|code|anything  start from a preset instead\n"
+         "  --profile                     start from the desktop program's saved settings\n"
+         "  --alphabet=on|off             letters (and @) are text\n"
+         "  --numeric=on|off              digits are text\n"
+         "  --punctuation=on|off          ASCII punctuation is text and counts as dirt\n"
+         "  --ignore=BYTES                bytes never taken as text\n"
+         "  --more-valid=BYTES            bytes always taken as text (unless ignored)\n"
+         "                                BYTES may use \\xHH escapes and \\\\ for a backslash\n"
+         "  --max-word-length=N           longest word written, 1 to 100\n"
+         "  --max-dirtiness=N             most punctuation bytes in a written word, 0 or more\n"
+         "  --label-sectors               mark the output with sector positions\n"
+         "\n"
+         "  --mapfile=FILE   GNU ddrescue mapfile of SOURCE: sectors it marks bad fail to read\n"
+         "  --quiet          no progress bar\n"
+         "  --help           show this help and exit\n"
+         "  --version        show the version and exit\n"
+         "\n"
+         "Prints the summary on standard output. Exit status: 0 done, 1 bad usage,\n"
+         "2 SOURCE cannot be opened, 3 OUTPUT cannot be written.\n";
+}

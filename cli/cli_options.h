@@ -1,0 +1,34 @@
+// The command line of scrivlet-cli: [OPTION]... SOURCE OUTPUT.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/recovery_settings.h"
+
+struct CliOptions {
+  RecoverySettings settings;  // after presets, --profile and single values
+  std::string source;
+  std::string output;
+  std::string mapfile;
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+};
+
+// The three presets: "text" (the defaults), "code", "anything".
+bool PresetByName(const std::string& name, RecoverySettings& settings);
+
+// Turns "--ignore" style text into bytes: \xHH (two hex digits) and \\ are
+// escapes, every other byte stands for itself. False, with `error`, for a
+// malformed escape or a zero byte.
+bool DecodeByteList(const std::string& text, std::string& bytes, std::string& error);
+
+// Parses the arguments (without the program name). Settings start from the
+// defaults, then --preset or --profile (loaded with `loadProfile`), then the
+// single-value options in the order given. False with `error` on bad usage.
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error,
+                     void (*loadProfile)(RecoverySettings&));
+
+// The --help text.
+std::string CliUsage();

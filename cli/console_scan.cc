@@ -1,0 +1,44 @@
+#include "cli/console_scan.h"
+
+#include <chrono>
+#include <utility>
+
+#include "app/app_access.h"
+#include "platform/worker_thread.h"
+#include "recovery/scan_worker.h"
+
+ConsoleScan::ConsoleScan(std::string outputPath, std::function<void(int, int)> onStep)
+    : CMessageWindow(static_cast<MessageThread&>(*this)),
+      outputPath_(std::move(outputPath)),
+      onStep_(std::move(onStep)) {}
+
+bool ConsoleScan::Run(RecoverySettings& settings) {
+  AfxSetApp(&settings);
+  stop_ = 0;
+  g_pMainDlg = this;
+  std::unique_ptr<CWinThread> worker = AfxBeginThread(ScanThreadProc, nullptr);
+  if (!worker) return false;
+  while (!done_) {
+    if (DispatchPending() == 0) WaitForMessage(std::chrono::milliseconds(100));
+  }
+  worker->Wait();
+  return true;
+}
+
+LRESULT ConsoleScan::WindowProc(UINT message, WPARAM /*wParam*/, LPARAM lParam) {
+  switch (message) {
+    case WM_SCAN_STATUS:
+      if (lParam == 0) return 1;
+      lastStatus_ = *reinterpret_cast<const std::string*>(lParam);
+      return 0;
+    case WM_SCAN_STEP:
+      ++steps_;
+      if (onStep_) onStep_(steps_, geometry_.Heads * geometry_.Cylinders);
+      return 0;
+    case WM_SCAN_DONE:
+      done_ = true;
+      return 0;
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,47 @@
+// ConsoleScan: runs one scan of drive A: on a worker thread without a window,
+// answering the worker's messages on the calling thread. The same worker and
+// the same output file format as the desktop program.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/recovery_settings.h"
+#include "recovery/scan_host.h"
+
+class ConsoleScan : public ScanHost, private MessageThread, public CMessageWindow {
+ public:
+  // `onStep(done, total)` is called on the calling thread after each track.
+  ConsoleScan(std::string outputPath, std::function<void(int, int)> onStep);
+
+  // Scans the whole disk with `settings` into the output path. Returns false
+  // when the worker could not be started. Blocks until the worker has ended.
+  bool Run(RecoverySettings& settings);
+
+  // The last status text the worker sent (the summary, plus a line naming a
+  // failure if the output could not be written).
+  const std::string& LastStatus() const { return lastStatus_; }
+  int Steps() const { return steps_; }
+
+  // ScanHost
+  const std::atomic<std::int32_t>& StopFlag() const override { return stop_; }
+  const DiskGeometry& Geometry() const override { return geometry_; }
+  const std::string& OutputPath() const override { return outputPath_; }
+  CFile& OutputFile() override { return file_; }
+  int GetShowAdvancedCheck() override { return 0; }
+  HWND ScanWindow() override { return this; }
+
+ private:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  std::atomic<std::int32_t> stop_{0};
+  DiskGeometry geometry_;
+  std::string outputPath_;
+  CFile file_;
+  std::function<void(int, int)> onStep_;
+  std::string lastStatus_;
+  int steps_ = 0;
+  bool done_ = false;
+};
