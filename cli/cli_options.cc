@@ -88,6 +88,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   std::vector<std::string> positional;
   // Presets and --profile choose the starting point, whatever their place.
   for (const std::string& a : args) {
+    if (a == "--") break;
     if (a.rfind("--preset=", 0) == 0) {
       if (!PresetByName(a.substr(9), o.settings)) {
         error = "--preset takes text, code or anything";

@@ -1,0 +1,138 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+void LoadProfileStub(RecoverySettings& s) {
+  s = RecoverySettings{};
+  s.MaxWordSize = 77;
+  s.IgnoreChars = "q";
+}
+
+bool Parse(std::vector<std::string> args, CliOptions& o, std::string& error) {
+  return ParseCliOptions(args, o, error, LoadProfileStub);
+}
+
+TEST(CliOptionsTest, DefaultsArePresetText) {
+  CliOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"disk.img", "out.txt"}, o, error)) << error;
+  EXPECT_EQ(o.settings, RecoverySettings{});
+  EXPECT_EQ(o.source, "disk.img");
+  EXPECT_EQ(o.output, "out.txt");
+  EXPECT_FALSE(o.quiet);
+}
+
+TEST(CliOptionsTest, PresetsSetAllEightValues) {
+  struct Case {
+    const char* preset;
+    std::int32_t maxWord, maxDirt;
+    std::string moreValid;
+  };
+  for (const Case& c : {Case{"text", 20, 3, kDefaultMoreValid}, Case{"code", 30, 6, ""},
+                        Case{"anything", 50, 15, kDefaultMoreValid}}) {
+    CliOptions o;
+    std::string error;
+    // A preset given after single values still only sets the starting point.
+    ASSERT_TRUE(Parse({"--label-sectors", std::string("--preset=") + c.preset, "a", "b"}, o, error)) << error;
+    EXPECT_EQ(o.settings.MaxWordSize, c.maxWord) << c.preset;
+    EXPECT_EQ(o.settings.MaxDirtyness, c.maxDirt) << c.preset;
+    EXPECT_EQ(o.settings.MoreValid, c.moreValid) << c.preset;
+    EXPECT_EQ(o.settings.Alphabet, 1);
+    EXPECT_EQ(o.settings.IgnoreChars, "");
+    EXPECT_EQ(o.settings.WriteSec, 1) << "--label-sectors applies on top of the preset";
+  }
+}
+
+TEST(CliOptionsTest, SingleValuesOverrideTheStart) {
+  CliOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--profile", "--alphabet=off", "--numeric=off", "--punctuation=off",
+                     "--ignore=a\\x20\\\\", "--more-valid=\\xE9", "--max-word-length=100", "--max-dirtiness=0",
+                     "--mapfile=m.map", "--quiet", "src", "out"},
+                    o, error))
+      << error;
+  EXPECT_EQ(o.settings.Alphabet, 0);
+  EXPECT_EQ(o.settings.Numeric, 0);
+  EXPECT_EQ(o.settings.Punctuation, 0);
+  EXPECT_EQ(o.settings.IgnoreChars, "a \\");
+  EXPECT_EQ(o.settings.MoreValid, "\xE9");
+  EXPECT_EQ(o.settings.MaxWordSize, 100);
+  EXPECT_EQ(o.settings.MaxDirtyness, 0);
+  EXPECT_EQ(o.mapfile, "m.map");
+  EXPECT_TRUE(o.quiet);
+}
+
+TEST(CliOptionsTest, ProfileIsTheStartingPoint) {
+  CliOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"src", "out", "--profile"}, o, error)) << error;
+  EXPECT_EQ(o.settings.MaxWordSize, 77);
+  EXPECT_EQ(o.settings.IgnoreChars, "q");
+}
+
+TEST(CliOptionsTest, BadUsageNamesTheOption) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {{"--max-word-length=0", "a", "b"}, "--max-word-length"},
+      {{"--max-word-length=101", "a", "b"}, "--max-word-length"},
+      {{"--max-word-length=2x", "a", "b"}, "--max-word-length"},
+      {{"--max-word-length=", "a", "b"}, "--max-word-length"},
+      {{"--max-dirtiness=-1", "a", "b"}, "--max-dirtiness"},
+      {{"--max-dirtiness=99999999999", "a", "b"}, "--max-dirtiness"},
+      {{"--alphabet=yes", "a", "b"}, "--alphabet"},
+      {{"--ignore=\\x00", "a", "b"}, "--ignore"},
+      {{"--more-valid=\\x4", "a", "b"}, "--more-valid"},
+      {{"--more-valid=\\q", "a", "b"}, "--more-valid"},
+      {{"--ignore=abc\\", "a", "b"}, "--ignore"},
+      {{"--preset=fast", "a", "b"}, "--preset"},
+      {{"--bogus", "a", "b"}, "--bogus"},
+      {{"-x", "a", "b"}, "-x"},
+      {{"a"}, "SOURCE and OUTPUT"},
+      {{"a", "b", "c"}, "too many"},
+  };
+  for (const Case& c : cases) {
+    CliOptions o;
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, o, error)) << c.args[0];
+    EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+  }
+}
+
+TEST(CliOptionsTest, ByteListEscapes) {
+  struct Case {
+    const char* text;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"", ""}, Case{"abc", "abc"}, Case{"\\x91\\x97", "\x91\x97"}, Case{"\\\\", "\\"},
+                        Case{"\\xfF", "\xff"}, Case{"\xe9", "\xe9"}}) {
+    std::string bytes, error;
+    ASSERT_TRUE(DecodeByteList(c.text, bytes, error)) << c.text << ": " << error;
+    EXPECT_EQ(bytes, c.bytes) << c.text;
+  }
+}
+
+TEST(CliOptionsTest, HelpAndVersionNeedNoArguments) {
+  CliOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--help"}, o, error));
+  EXPECT_TRUE(o.help);
+  ASSERT_TRUE(Parse({"--version"}, o, error));
+  EXPECT_TRUE(o.version);
+}
+
+TEST(CliOptionsTest, DoubleDashEndsOptions) {
+  CliOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--", "-odd-name.img", "out"}, o, error)) << error;
+  EXPECT_EQ(o.source, "-odd-name.img");
+}
+
+}  // namespace

@@ -1,0 +1,356 @@
+#include "recovery/scan_worker.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app_access.h"
+#include "platform/drive_a.h"
+#include "platform/worker_thread.h"
+#include "recovery/scan_host.h"
+#include "recovery/word_filter.h"
+
+namespace {
+
+constexpr int kHeads = 2, kCylinders = 80, kSectors = 18, kSectorSize = 512;
+constexpr int kDiskSectors = kHeads * kCylinders * kSectors;
+
+int ImageIndex(int head, int cylinder, int sector) { return (cylinder * kHeads + head) * kSectors + sector; }
+
+// A disk whose sectors hold words, digits, punctuation and binary noise.
+std::vector<std::uint8_t> MakeDisk(unsigned seed) {
+  std::vector<std::uint8_t> disk(static_cast<std::size_t>(kDiskSectors) * kSectorSize);
+  std::mt19937 rng(seed);
+  const char* words[] = {"floppy", "sector", "track", "rescue", "Hello,", "world!", "a", "text", "\x93quoted\x94"};
+  std::size_t i = 0;
+  while (i < disk.size()) {
+    if (rng() % 7 == 0) {
+      for (int n = 0; n < 20 && i < disk.size(); ++n) disk[i++] = static_cast<std::uint8_t>(rng());
+    } else {
+      std::string w = words[rng() % std::size(words)];
+      w += "  \r\n\t"[rng() % 5];
+      for (char c : w) {
+        if (i < disk.size()) disk[i++] = static_cast<std::uint8_t>(c);
+      }
+    }
+  }
+  return disk;
+}
+
+// Drive A: for these tests: an in-memory disk with scripted read failures.
+// Every attempt is counted; a sector may fail a number of times first.
+struct ScriptedDisk {
+  std::vector<std::uint8_t> bytes;
+  std::mutex mutex;
+  std::map<int, int> failuresLeft;  // image sector -> failures before success (-1: always)
+  std::map<int, int> attempts;
+  std::function<void(int)> onRead;  // called on the worker thread before each attempt
+
+  bool Read(std::uint32_t sector, std::uint8_t* out) {
+    if (onRead) onRead(static_cast<int>(sector));
+    std::lock_guard<std::mutex> lock(mutex);
+    ++attempts[static_cast<int>(sector)];
+    auto it = failuresLeft.find(static_cast<int>(sector));
+    if (it != failuresLeft.end() && it->second != 0) {
+      if (it->second > 0) --it->second;
+      return false;
+    }
+    if ((sector + 1) * kSectorSize > bytes.size()) return false;
+    std::copy_n(bytes.begin() + sector * kSectorSize, kSectorSize, out);
+    return true;
+  }
+};
+
+class ScriptedSource : public SectorSource {
+ public:
+  explicit ScriptedSource(ScriptedDisk& disk) : disk_(disk) {}
+  bool ReadSector(std::uint32_t sector, std::uint8_t* out) override { return disk_.Read(sector, out); }
+
+ private:
+  ScriptedDisk& disk_;
+};
+
+struct Message {
+  UINT id;
+  WPARAM wParam;
+  std::string text;
+};
+
+// A window-less host that records every notification in order.
+class RecordingHost : public ScanHost, public CMessageWindow {
+ public:
+  RecordingHost(MessageThread& ui, std::string outputPath) : CMessageWindow(ui), path_(std::move(outputPath)) {}
+
+  const std::atomic<std::int32_t>& StopFlag() const override { return stop; }
+  const DiskGeometry& Geometry() const override { return geometry_; }
+  const std::string& OutputPath() const override { return path_; }
+  CFile& OutputFile() override { return file_; }
+  int GetShowAdvancedCheck() override { return SendMessageA(this, kQueryCheck, 0, 0) != 0 ? 1 : 0; }
+  HWND ScanWindow() override { return this; }
+
+  LRESULT WindowProc(UINT id, WPARAM wParam, LPARAM lParam) override {
+    if (id == kQueryCheck) return showAdvanced;
+    std::string text = lParam ? *reinterpret_cast<const std::string*>(lParam) : std::string();
+    messages.push_back({id, wParam, text});
+    if (id == WM_SCAN_DONE) done = true;
+    return 0;
+  }
+
+  static constexpr UINT kQueryCheck = WM_APP + 100;
+  std::atomic<std::int32_t> stop{0};
+  int showAdvanced = 0;
+  std::vector<Message> messages;
+  bool done = false;
+
+ private:
+  DiskGeometry geometry_;
+  std::string path_;
+  CFile file_;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class MemorySink : public OutputSink {
+ public:
+  void Write(const void* p, std::size_t n) override { text.append(static_cast<const char*>(p), n); }
+  std::string text;
+};
+
+class ScanWorkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/scanworker-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    output_ = dir_ + "/out.txt";
+    disk_.bytes = MakeDisk(7);
+    SetDriveASourceFactoryForTesting([this] { return std::make_unique<ScriptedSource>(disk_); });
+    AfxSetApp(&settings_);
+  }
+  void TearDown() override {
+    SetDriveASourceFactoryForTesting({});
+    ConfigureDriveA({});
+    AfxSetApp(nullptr);
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+
+  // Runs one scan to its end, answering the worker on this thread.
+  RecordingHost& Scan(int showAdvanced = 0, bool stopFirst = false) {
+    host_ = std::make_unique<RecordingHost>(ui_, output_);
+    host_->showAdvanced = showAdvanced;
+    if (stopFirst) host_->stop = 1;
+    g_pMainDlg = host_.get();
+    auto worker = AfxBeginThread(ScanThreadProc, nullptr);
+    EXPECT_NE(worker, nullptr);
+    while (!host_->done) {
+      if (ui_.DispatchPending() == 0) ui_.WaitForMessage(std::chrono::milliseconds(50));
+    }
+    worker->Wait();
+    return *host_;
+  }
+
+  // The file a scan should write when `readable(image sector)` tells which
+  // sectors are fed, in head, cylinder, sector order.
+  std::string Expected(const std::function<bool(int, int, int)>& fed) {
+    MemorySink sink;
+    WordFilter filter(settings_, sink);
+    filter.WriteBanner();
+    for (int h = 0; h < kHeads; ++h) {
+      for (int c = 0; c < kCylinders; ++c) {
+        for (int s = 0; s < kSectors; ++s) {
+          if (!fed(h, c, s)) break;
+          const std::uint8_t* p = &disk_.bytes[static_cast<std::size_t>(ImageIndex(h, c, s)) * kSectorSize];
+          filter.ProcessSector(p, kSectorSize, static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(c),
+                               static_cast<std::uint16_t>(s));
+        }
+        filter.EndTrack();
+      }
+    }
+    expectedSummary_ = FormatScanSummary(filter.BytesRecovered(), filter.WordsRecovered(),
+                                         filter.SpacesRecovered(), filter.WordsIgnored());
+    return sink.text;
+  }
+
+  static int Count(const RecordingHost& h, UINT id) {
+    int n = 0;
+    for (const Message& m : h.messages) n += m.id == id;
+    return n;
+  }
+
+  MessageThread ui_;
+  RecoverySettings settings_;
+  ScriptedDisk disk_;
+  std::string dir_, output_, expectedSummary_;
+  std::unique_ptr<RecordingHost> host_;
+};
+
+TEST_F(ScanWorkerTest, FullPassSendsSummaryThenDoneAfter160Steps) {
+  RecordingHost& h = Scan();
+  ASSERT_EQ(h.messages.size(), 162u);
+  for (int i = 0; i < 160; ++i) EXPECT_EQ(h.messages[static_cast<std::size_t>(i)].id, WM_SCAN_STEP);
+  EXPECT_EQ(h.messages[160].id, WM_SCAN_STATUS);
+  EXPECT_EQ(h.messages[160].wParam, 0u);
+  EXPECT_EQ(h.messages[161].id, WM_SCAN_DONE);
+  EXPECT_EQ(ReadFile(output_), Expected([](int, int, int) { return true; }));
+  EXPECT_EQ(h.messages[160].text, expectedSummary_);
+  for (int s = 0; s < kDiskSectors; ++s) EXPECT_EQ(disk_.attempts[s], 1) << s;
+}
+
+TEST_F(ScanWorkerTest, ShowAdvancedSendsAStatusBeforeEverySectorInScanOrder) {
+  RecordingHost& h = Scan(/*showAdvanced=*/1);
+  Expected([](int, int, int) { return true; });
+  std::vector<std::string> statuses;
+  for (const Message& m : h.messages) {
+    if (m.id == WM_SCAN_STATUS) statuses.push_back(m.text);
+  }
+  ASSERT_EQ(statuses.size(), 2881u);
+  EXPECT_EQ(statuses[0], "Head: 0\r\nCylinder: 0\r\nSector: 0\r\nBytes Recovered: 0");
+  EXPECT_EQ(statuses[18].substr(0, 30), "Head: 0\r\nCylinder: 1\r\nSector: ");
+  EXPECT_EQ(statuses[1440].substr(0, 32), "Head: 1\r\nCylinder: 0\r\nSector: 0\r");
+  EXPECT_EQ(statuses[2879].substr(0, 33), "Head: 1\r\nCylinder: 79\r\nSector: 17");
+  EXPECT_EQ(statuses[2880], expectedSummary_);
+  // The byte count shown before a sector is the count reached by the ones before it.
+  MemorySink sink;
+  WordFilter filter(settings_, sink);
+  for (int i = 0; i < 40; ++i) {
+    int hd = i / (kCylinders * kSectors), c = i / kSectors % kCylinders, s = i % kSectors;
+    EXPECT_EQ(statuses[static_cast<std::size_t>(i)],
+              FormatScanStatus(hd, c, s, filter.BytesRecovered()));
+    filter.ProcessSector(&disk_.bytes[static_cast<std::size_t>(ImageIndex(hd, c, s)) * kSectorSize], kSectorSize,
+                         static_cast<std::uint16_t>(hd), static_cast<std::uint16_t>(c),
+                         static_cast<std::uint16_t>(s));
+  }
+}
+
+TEST_F(ScanWorkerTest, StopBeforeTheFirstSectorReadsNothing) {
+  RecordingHost& h = Scan(0, /*stopFirst=*/true);
+  ASSERT_EQ(h.messages.size(), 2u);
+  EXPECT_EQ(h.messages[0].text, FormatScanSummary(0, 0, 0, 0));
+  EXPECT_EQ(h.messages[1].id, WM_SCAN_DONE);
+  EXPECT_EQ(ReadFile(output_), std::string(kBanner, kBannerLength));
+  EXPECT_TRUE(disk_.attempts.empty());
+}
+
+TEST_F(ScanWorkerTest, StopDuringATrackFinishesTheSectorAndPostsNoStepForIt) {
+  const int stopAt = ImageIndex(0, 5, 9);
+  disk_.onRead = [this, stopAt](int sector) {
+    if (sector == stopAt) host_->stop = 1;
+  };
+  RecordingHost& h = Scan();
+  EXPECT_EQ(Count(h, WM_SCAN_STEP), 5);
+  EXPECT_EQ(h.messages.back().id, WM_SCAN_DONE);
+  EXPECT_EQ(ReadFile(output_), Expected([](int hd, int c, int s) { return hd == 0 && (c < 5 || (c == 5 && s <= 9)); }));
+  EXPECT_EQ(h.messages[h.messages.size() - 2].text, expectedSummary_);
+  EXPECT_EQ(disk_.attempts.count(stopAt + 1), 0u);
+}
+
+TEST_F(ScanWorkerTest, ThreeFailuresSkipTheRestOfTheTrack) {
+  const int bad = ImageIndex(0, 2, 7);
+  disk_.failuresLeft[bad] = -1;
+  // A word begun at the end of sector 6 is completed by the next track.
+  std::uint8_t* end6 = &disk_.bytes[static_cast<std::size_t>(ImageIndex(0, 2, 6) + 1) * kSectorSize - 3];
+  std::copy_n("\x20wo", 3, end6);
+  std::uint8_t* next = &disk_.bytes[static_cast<std::size_t>(ImageIndex(0, 3, 0)) * kSectorSize];
+  std::copy_n("rd\x20", 3, next);
+  RecordingHost& h = Scan();
+  EXPECT_EQ(disk_.attempts[bad], 3);
+  for (int s = 8; s < kSectors; ++s) EXPECT_EQ(disk_.attempts.count(ImageIndex(0, 2, s)), 0u);
+  EXPECT_EQ(disk_.attempts[ImageIndex(0, 3, 0)], 1);
+  EXPECT_EQ(Count(h, WM_SCAN_STEP), 160);
+  std::string out = ReadFile(output_);
+  EXPECT_EQ(out, Expected([](int hd, int c, int s) { return !(hd == 0 && c == 2 && s >= 7); }));
+  EXPECT_NE(out.find(" word "), std::string::npos);
+}
+
+TEST_F(ScanWorkerTest, LateSuccessIsProcessedLikeAFirstTimeRead) {
+  disk_.failuresLeft[ImageIndex(0, 0, 3)] = 1;
+  disk_.failuresLeft[ImageIndex(1, 40, 17)] = 2;
+  Scan();
+  EXPECT_EQ(disk_.attempts[ImageIndex(0, 0, 3)], 2);
+  EXPECT_EQ(disk_.attempts[ImageIndex(1, 40, 17)], 3);
+  EXPECT_EQ(ReadFile(output_), Expected([](int, int, int) { return true; }));
+}
+
+TEST_F(ScanWorkerTest, NoDiskGivesEveryStepAndABannerOnlyFile) {
+  SetDriveASourceFactoryForTesting([] { return std::unique_ptr<SectorSource>(); });
+  ConfigureDriveA({dir_ + "/no-such-image.img", ""});
+  RecordingHost& h = Scan(/*showAdvanced=*/1);
+  EXPECT_EQ(Count(h, WM_SCAN_STEP), 160);
+  EXPECT_EQ(Count(h, WM_SCAN_STATUS), 161);  // sector 0 of each track, then the summary
+  EXPECT_EQ(h.messages[h.messages.size() - 2].text, FormatScanSummary(0, 0, 0, 0));
+  EXPECT_EQ(ReadFile(output_), std::string(kBanner, kBannerLength));
+}
+
+// Output failures end the scan with a last status that names them.
+struct OutputFailureCase {
+  const char* name;
+  std::function<std::string(const std::string& dir)> path;
+  const char* mentions;
+};
+
+class ScanOutputFailureTest : public ScanWorkerTest, public ::testing::WithParamInterface<OutputFailureCase> {};
+
+TEST_P(ScanOutputFailureTest, EndsWithSummaryAndFailureLine) {
+  output_ = GetParam().path(dir_);
+  RecordingHost& h = Scan();
+  ASSERT_GE(h.messages.size(), 2u);
+  EXPECT_EQ(h.messages.back().id, WM_SCAN_DONE);
+  const std::string& last = h.messages[h.messages.size() - 2].text;
+  EXPECT_EQ(last.rfind("Finished scanning disk. Results:\r\n", 0), 0u) << last;
+  EXPECT_NE(last.find(GetParam().mentions), std::string::npos) << last;
+  EXPECT_LT(Count(h, WM_SCAN_STEP), 160);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ScanOutputFailureTest,
+    ::testing::Values(
+        OutputFailureCase{"FullDisk", [](const std::string&) { return std::string("/dev/full"); },
+                          "No space left on device"},
+        OutputFailureCase{"MissingFolder", [](const std::string& d) { return d + "/missing/out.txt"; },
+                          "No such file or directory"},
+        OutputFailureCase{"Folder", [](const std::string& d) { return d; }, "could not be created"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScanWorkerTest, OutputOntoTheSourceImageIsRefusedAndLeavesItUnchanged) {
+  SetDriveASourceFactoryForTesting({});
+  std::string image = dir_ + "/disk.img";
+  {
+    std::ofstream out(image, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(disk_.bytes.data()), static_cast<std::streamsize>(disk_.bytes.size()));
+  }
+  ConfigureDriveA({image, ""});
+  output_ = image;
+  RecordingHost& h = Scan();
+  const std::string& last = h.messages[h.messages.size() - 2].text;
+  EXPECT_NE(last.find("is on the disk being recovered"), std::string::npos) << last;
+  EXPECT_EQ(Count(h, WM_SCAN_STEP), 0);
+  std::string after = ReadFile(image);
+  EXPECT_TRUE(after == std::string(disk_.bytes.begin(), disk_.bytes.end()));
+}
+
+TEST_F(ScanWorkerTest, OutOfRangeWordSizesScanWithoutFault) {
+  for (std::int32_t size : {-5, 0, 500, 0x7fffffff}) {
+    settings_.MaxWordSize = size;
+    Scan();
+    EXPECT_EQ(ReadFile(output_), Expected([](int, int, int) { return true; })) << size;
+  }
+}
+
+}  // namespace
