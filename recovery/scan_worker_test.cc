@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutputFailureCase{"MissingFolder", [](const std::string& d) { return d + "/missing/out.txt"; },
                           "No such file or directory"},
         OutputFailureCase{"Folder", [](const std::string& d) { return d; }, "could not be created"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ScanWorkerTest, OutputOntoTheSourceImageIsRefusedAndLeavesItUnchanged) {
   SetDriveASourceFactoryForTesting({});
