@@ -115,10 +115,12 @@ TEST_F(CliTest, HelpAndVersion) {
 
 TEST_F(CliTest, TheBundledSampleDiskRecovers) {
   std::string sample = std::string(SCRIVLET_SOURCE_DIR) + "/samples/damaged-disk";
-  if (ReadFile(sample + ".img").empty()) GTEST_SKIP() << "no sample disk";
   Result r = Run("--quiet --mapfile=" + sample + ".map " + sample + ".img " + dir_ + "/sample.txt");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_GT(ReadFile(dir_ + "/sample.txt").size(), 10000u);
+  std::string text = ReadFile(dir_ + "/sample.txt");
+  EXPECT_GT(text.size(), 10000u);
+  EXPECT_NE(text.find("Four score and seven years ago"), std::string::npos);
+  EXPECT_NE(text.find("We the People of the United States"), std::string::npos);
 }
 
 }  // namespace
