@@ -3,6 +3,7 @@
 // DeviceIoControl, exactly as the DOS generic IOCTL 440Dh/0861h expects them.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "platform/win_types.h"
@@ -35,6 +36,9 @@ struct ReadTrackBlock {
 
 static_assert(sizeof(DIOC_REGISTERS) == 28);
 static_assert(sizeof(ReadTrackBlock) == 15);
+// The blocks are filled field by field, so the host must store integers
+// little-endian as the wire format does.
+static_assert(std::endian::native == std::endian::little);
 
 inline constexpr DWORD VWIN32_DIOC_DOS_IOCTL = 1;
 
