@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/vwin32.h"  // CloseHandle, which closes the device
 #include "platform/win_types.h"
 
 #pragma pack(push, 1)
@@ -43,7 +44,8 @@ static_assert(std::endian::native == std::endian::little);
 inline constexpr DWORD VWIN32_DIOC_DOS_IOCTL = 1;
 
 // Opens the VWIN32 device. Returns what CreateFileA returns, unchecked: an
-// unusable handle makes every ReadSectors on it fail.
+// unusable handle makes every ReadSectors on it fail. The caller closes it
+// with CloseHandle.
 HANDLE OpenVwin32();
 
 // Reads `count` sectors of drive A: starting at zero-based `firstSector` of
