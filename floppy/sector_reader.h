@@ -3,8 +3,10 @@
 // DeviceIoControl, exactly as the DOS generic IOCTL 440Dh/0861h expects them.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
+#include "platform/vwin32.h"  // CloseHandle, which closes the device
 #include "platform/win_types.h"
 
 #pragma pack(push, 1)
@@ -35,11 +37,15 @@ struct ReadTrackBlock {
 
 static_assert(sizeof(DIOC_REGISTERS) == 28);
 static_assert(sizeof(ReadTrackBlock) == 15);
+// The blocks are filled field by field, so the host must store integers
+// little-endian as the wire format does.
+static_assert(std::endian::native == std::endian::little);
 
 inline constexpr DWORD VWIN32_DIOC_DOS_IOCTL = 1;
 
 // Opens the VWIN32 device. Returns what CreateFileA returns, unchecked: an
-// unusable handle makes every ReadSectors on it fail.
+// unusable handle makes every ReadSectors on it fail. The caller closes it
+// with CloseHandle.
 HANDLE OpenVwin32();
 
 // Reads `count` sectors of drive A: starting at zero-based `firstSector` of

@@ -9,6 +9,14 @@
 #include <string>
 
 inline constexpr std::uint32_t kDriveSectorSize = 512;
+// Sectors on the 1.44 MB disk drive A: holds: 2 heads x 80 cylinders x 18.
+inline constexpr std::uint32_t kDriveASectors = 2880;
+
+// The absolute number of zero-based `sector` of the track (cylinder, head)
+// on that disk, the number a SectorSource reads it by.
+constexpr std::uint32_t DriveASectorNumber(std::uint32_t cylinder, std::uint32_t head, std::uint32_t sector) {
+  return (cylinder * 2 + head) * 18 + sector;
+}
 
 // A readable disk, addressed by absolute sector number (0-based, in image
 // order: (cylinder * heads + head) * sectorsPerTrack + sector).

@@ -10,7 +10,10 @@
 
 class LinearMapping {
  public:
-  // Maps [memory, memory + size). Address() is never 0 for a live mapping.
+  // Maps [memory, memory + size). Address() is never 0 for a live mapping;
+  // it is 0 (and nothing is mapped) when `memory` is null with a nonzero size
+  // or the 32-bit address space has no room left for `size` bytes. While the
+  // mapping lives no other live mapping shares any of its addresses.
   LinearMapping(void* memory, std::size_t size);
   ~LinearMapping();
   LinearMapping(const LinearMapping&) = delete;
@@ -27,4 +30,10 @@ class LinearMapping {
 void* ResolveLinearAddress(DWORD address, std::size_t size);
 
 // The selector of the calling thread's stack segment, as a DOS caller passes it.
+// This platform has one flat stack segment for every thread, so the value is
+// the same everywhere: kFlatStackSelector.
 WORD CurrentStackSelector();
+
+// 0x013F: a ring-3 (RPL 3) selector of a flat 4 GB data segment, index 39 in
+// the local descriptor table, the kind of value a Win32 program's SS holds.
+inline constexpr WORD kFlatStackSelector = 0x013F;

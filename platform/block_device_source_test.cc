@@ -1,0 +1,50 @@
+#include "platform/block_device_source.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/test_files.h"
+
+namespace {
+
+// No block device is at hand in a test, but the source reads any file the
+// same way, so a stamped file stands in for the medium.
+TEST(BlockDeviceSourceTest, ReadsEachWholeSectorOfTheMedium) {
+  TestTempDir dir;
+  const std::string path = dir / "medium";
+  WriteTestFile(path, StampedImage(20 * 512 + 300));
+  std::string error;
+  std::unique_ptr<BlockDeviceSource> source = BlockDeviceSource::Open(path, &error);
+  ASSERT_NE(source, nullptr) << error;
+  for (std::uint32_t sector : {0u, 7u, 19u, 13u, 0u}) {
+    std::array<std::uint8_t, 512> buffer{};
+    ASSERT_TRUE(source->ReadSector(sector, buffer.data())) << sector;
+    EXPECT_TRUE(IsStampedSector(buffer.data(), sector)) << sector;
+  }
+  std::array<std::uint8_t, 512> buffer{};
+  EXPECT_FALSE(source->ReadSector(20, buffer.data())) << "the medium ends inside sector 20";
+  EXPECT_FALSE(source->ReadSector(21, buffer.data()));
+  EXPECT_FALSE(source->ReadSector(0xFFFFFFFF, buffer.data()));
+}
+
+TEST(BlockDeviceSourceTest, SeesTheMediumChangeBetweenReads) {
+  TestTempDir dir;
+  const std::string path = dir / "medium";
+  WriteTestFile(path, StampedImage(4 * 512));
+  std::unique_ptr<BlockDeviceSource> source = BlockDeviceSource::Open(path, nullptr);
+  ASSERT_NE(source, nullptr);
+  std::array<std::uint8_t, 512> buffer{};
+  ASSERT_TRUE(source->ReadSector(2, buffer.data()));
+  WriteTestFile(path, std::vector<std::uint8_t>(4 * 512, 0x5A));
+  ASSERT_TRUE(source->ReadSector(2, buffer.data()));
+  EXPECT_EQ(buffer[0], 0x5A);
+}
+
+TEST(BlockDeviceSourceTest, SaysWhyItCannotOpen) {
+  std::string error;
+  EXPECT_EQ(BlockDeviceSource::Open("/nonexistent/fd9", &error), nullptr);
+  EXPECT_EQ(error, "cannot open '/nonexistent/fd9': No such file or directory");
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+#include "platform/drive_a.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/fake_sector_source.h"
+#include "platform/floppy_drive_finder.h"
+#include "platform/image_file_source.h"
+#include "platform/mountinfo.h"
+#include "platform/test_files.h"
+
+namespace {
+
+// Each test configures drive A: afresh and leaves it unconfigured.
+class DriveATest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ConfigureDriveA(DriveAConfig{});
+    SetDriveASourceFactoryForTesting(nullptr);
+  }
+  TestTempDir dir_;
+};
+
+TEST_F(DriveATest, ImageOfAnyLengthReadsTheSectorsItHoldsWhole) {
+  const std::size_t disk = std::size_t{kDriveASectors} * 512;
+  const struct {
+    const char* name;
+    std::size_t bytes;
+  } images[] = {
+      {"empty", 0}, {"one byte short of a sector", 511}, {"ten sectors and a part", 10 * 512 + 100},
+      {"exactly the disk", disk}, {"larger than the disk", disk + 3000},
+  };
+  for (const auto& image : images) {
+    const std::string path = dir_ / "disk.img";
+    WriteTestFile(path, StampedImage(image.bytes));
+    ConfigureDriveA(DriveAConfig{path, ""});
+    std::string error;
+    std::unique_ptr<SectorSource> source = OpenDriveA(&error);
+    ASSERT_NE(source, nullptr) << image.name << ": " << error;
+    const std::uint32_t whole = static_cast<std::uint32_t>(image.bytes / 512);
+    for (std::uint32_t sector : {0u, 1u, 9u, 10u, 11u, 2879u, 2880u, 2885u, 2886u}) {
+      std::array<std::uint8_t, 512> buffer{};
+      const bool ok = source->ReadSector(sector, buffer.data());
+      EXPECT_EQ(ok, sector < whole) << image.name << ", sector " << sector;
+      if (ok) {
+        EXPECT_TRUE(IsStampedSector(buffer.data(), sector)) << image.name << ", sector " << sector;
+      }
+    }
+  }
+}
+
+TEST_F(DriveATest, ExplainsWhyASourceCannotBeOpened) {
+  const std::string missing = dir_ / "missing.img";
+  const std::string fifo = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string dirPath = dir_.Path().string();
+  const struct {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {missing, "cannot open '" + missing + "': No such file or directory"},
+      {dirPath, "'" + dirPath + "' is a directory"},
+      {fifo, "'" + fifo + "' is neither a disk image nor a block device"},
+  };
+  for (const auto& c : cases) {
+    ConfigureDriveA(DriveAConfig{c.path, ""});
+    std::string error;
+    EXPECT_EQ(OpenDriveA(&error), nullptr) << c.path;
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(OpenDriveA(), nullptr) << "no error wanted";
+  }
+}
+
+TEST_F(DriveATest, MapfileMakesUnrescuedSectorsFail) {
+  const std::string image = dir_ / "disk.img";
+  const std::string map = dir_ / "disk.map";
+  WriteTestFile(image, StampedImage(std::size_t{kDriveASectors} * 512));
+  WriteTestFile(map, std::string("# rescued floppy\n"
+                                 "0x00000000 + 1\n"
+                                 "0x00000000 0x00000600 +\n"   // sectors 0-2
+                                 "0x00000600 0x00000001 -\n"   // one bad byte spoils sector 3
+                                 "0x00000601 0x000009FF +\n"   // rest of 3 and 4-7
+                                 "0x00001000 0x00000200 *\n"   // sector 8 not trimmed
+                                 "0x00001200 0x00166E00 +\n"));  // 9 to the end
+  ConfigureDriveA(DriveAConfig{image, map});
+  std::string error;
+  std::unique_ptr<SectorSource> source = OpenDriveA(&error);
+  ASSERT_NE(source, nullptr) << error;
+  for (std::uint32_t sector = 0; sector < 12; ++sector) {
+    std::array<std::uint8_t, 512> buffer{};
+    const bool ok = source->ReadSector(sector, buffer.data());
+    EXPECT_EQ(ok, sector != 3 && sector != 8) << sector;
+    if (ok) {
+      EXPECT_TRUE(IsStampedSector(buffer.data(), sector));
+    }
+  }
+  std::array<std::uint8_t, 512> buffer{};
+  EXPECT_TRUE(source->ReadSector(2879, buffer.data()));
+}
+
+TEST_F(DriveATest, BadMapfileMeansNoSource) {
+  const std::string image = dir_ / "disk.img";
+  WriteTestFile(image, StampedImage(4096));
+  const std::string bad = dir_ / "bad.map";
+  WriteTestFile(bad, std::string("0 +\n0 4096 good\n"));
+  const std::string missing = dir_ / "none.map";
+  const struct {
+    std::string mapfile;
+    std::string error;
+  } cases[] = {
+      {bad, "mapfile '" + bad + "': line 2: bad block status 'good'"},
+      {missing, "mapfile cannot open '" + missing + "': No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    ConfigureDriveA(DriveAConfig{image, c.mapfile});
+    std::string error;
+    EXPECT_EQ(OpenDriveA(&error), nullptr);
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST_F(DriveATest, TestFactoryReplacesTheConfiguredSourceUntilCleared) {
+  const std::string image = dir_ / "disk.img";
+  WriteTestFile(image, StampedImage(512));
+  ConfigureDriveA(DriveAConfig{image, ""});
+  auto disk = std::make_shared<FakeSectorSource>();
+  disk->FillSector(0, 0xAB);
+  disk->InstallAsDriveA();
+
+  std::array<std::uint8_t, 512> buffer{};
+  std::unique_ptr<SectorSource> fake = OpenDriveA();
+  ASSERT_NE(fake, nullptr);
+  ASSERT_TRUE(fake->ReadSector(0, buffer.data()));
+  EXPECT_EQ(buffer[0], 0xAB);
+
+  FakeSectorSource::UninstallDriveA();
+  std::unique_ptr<SectorSource> real = OpenDriveA();
+  ASSERT_NE(real, nullptr);
+  ASSERT_TRUE(real->ReadSector(0, buffer.data()));
+  EXPECT_TRUE(IsStampedSector(buffer.data(), 0));
+
+  SetDriveASourceFactoryForTesting([] { return std::unique_ptr<SectorSource>(); });
+  std::string error;
+  EXPECT_EQ(OpenDriveA(&error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(DriveATest, ConfiguredPathComesFirst) {
+  ConfigureDriveA(DriveAConfig{"/some/image.img", "/some/image.map"});
+  EXPECT_EQ(ResolveDriveAPath(), "/some/image.img");
+  EXPECT_EQ(DriveAConfiguration().mapfile, "/some/image.map");
+}
+
+// A fake /sys/block and /dev: which drive is taken when none is configured.
+TEST_F(DriveATest, FindsTheFloppyDriveOfTheMachine) {
+  const std::filesystem::path sys = dir_.Path() / "sys";
+  auto device = [&](const std::string& name, const std::string& removable, const std::string& size) {
+    std::filesystem::create_directories(sys / name);
+    WriteTestFile((sys / name / "removable").string(), removable + "\n");
+    WriteTestFile((sys / name / "size").string(), size + "\n");
+  };
+  const std::string fd0 = dir_ / "fd0";
+  const std::string dev = dir_ / "dev";
+
+  EXPECT_EQ(FindFloppyDrive(fd0, (sys / "none").string(), dev), "") << "no sysfs at all";
+  device("sda", "0", "2880");    // fixed disk of the right size
+  device("sdc", "1", "2880");    // USB floppy
+  device("sdd", "1", "2880");    // a second one: the first by name wins
+  device("sdb", "1", "5760");    // removable, 2.88 MB
+  device("sr0", "1", "0");       // empty CD drive
+  EXPECT_EQ(FindFloppyDrive(fd0, sys.string(), dev), dev + "/sdc");
+  WriteTestFile(fd0, std::string());
+  EXPECT_EQ(FindFloppyDrive(fd0, sys.string(), dev), fd0) << "an existing /dev/fd0 comes first";
+}
+
+class WouldOverwriteTest : public DriveATest {
+ protected:
+  void SetUp() override {
+    image_ = dir_ / "disk.img";
+    WriteTestFile(image_, StampedImage(512));
+    ConfigureDriveA(DriveAConfig{image_, ""});
+  }
+  std::string image_;
+};
+
+TEST_F(WouldOverwriteTest, CatchesTheSourceImageUnderAnyName) {
+  const std::string link = dir_ / "link.txt";
+  const std::string hard = dir_ / "hard.txt";
+  const std::string other = dir_ / "other.txt";
+  ASSERT_EQ(::symlink(image_.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::link(image_.c_str(), hard.c_str()), 0);
+  WriteTestFile(other, std::string("x"));
+  const struct {
+    std::string output;
+    bool overwrites;
+  } cases[] = {
+      {image_, true},
+      {link, true},
+      {hard, true},
+      {(dir_.Path() / "." / "disk.img").string(), true},
+      {other, false},
+      {dir_ / "new.txt", false},
+      {dir_ / "no-dir/new.txt", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WouldOverwriteDriveA(c.output), c.overwrites) << c.output;
+
+  ConfigureDriveA(DriveAConfig{dir_ / "gone.img", ""});
+  EXPECT_FALSE(WouldOverwriteDriveA(image_)) << "a source that does not exist cannot be overwritten";
+}
+
+TEST_F(WouldOverwriteTest, NeverWritesAnything) {
+  const std::string fresh = dir_ / "fresh.txt";
+  WouldOverwriteDriveA(fresh);
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+// When drive A: is the block device holding the file system of the output
+// directory, every file written there lands on the disk being rescued. This
+// needs a machine whose temporary directory lives on a block device.
+TEST_F(DriveATest, CatchesAFileOnTheSourceDevicesFileSystem) {
+  struct stat dirInfo {};
+  ASSERT_EQ(::stat(dir_.Path().c_str(), &dirInfo), 0);
+  std::ifstream in("/proc/self/mountinfo");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string device = MountSourceOf(text.str(), major(dirInfo.st_dev), minor(dirInfo.st_dev));
+  struct stat deviceInfo {};
+  if (device.empty() || device[0] != '/' || ::stat(device.c_str(), &deviceInfo) != 0 ||
+      !S_ISBLK(deviceInfo.st_mode)) {
+    GTEST_SKIP() << "the temporary directory is not on a block device here";
+  }
+  ConfigureDriveA(DriveAConfig{device, ""});
+  EXPECT_TRUE(WouldOverwriteDriveA(dir_ / "new.txt"));
+  const std::string existing = dir_ / "old.txt";
+  WriteTestFile(existing, std::string("x"));
+  EXPECT_TRUE(WouldOverwriteDriveA(existing));
+  EXPECT_TRUE(WouldOverwriteDriveA(device)) << "the device itself";
+  const std::string dangling = dir_ / "dangling";
+  ASSERT_EQ(::symlink((dir_ / "target.txt").c_str(), dangling.c_str()), 0);
+  EXPECT_TRUE(WouldOverwriteDriveA(dangling));
+  EXPECT_FALSE(WouldOverwriteDriveA("/proc/self/status")) << "a file system of its own";
+}
+
+}  // namespace
