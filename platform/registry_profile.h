@@ -1,21 +1,32 @@
 // The user's profile: named integer and string values grouped in sections,
 // kept under HKEY_CURRENT_USER\Software\<company>\<application>\<section>.
-// On this platform the key lives in a text file in the Windows registry
-// export format ("REGEDIT4"), $XDG_CONFIG_HOME/<company>/<application>.reg
-// (~/.config when the variable is unset), which regedit can import.
+// On this platform the keys live in a text file in the Windows registry
+// export format ("REGEDIT4", see platform/reg_file.h), which regedit can
+// import: $XDG_CONFIG_HOME/<company>/<application>.reg, or under ~/.config
+// when the variable is unset, empty or not an absolute path.
 //
 // Reads never fail: a value that is absent or cannot be read (no file, an
-// unreadable or malformed file, a value of the wrong type) yields the default.
+// unreadable or malformed file, a value of the wrong type, a value cut short)
+// yields the default. A stored empty string is a value and reads as empty.
+// When a value appears more than once, the last well-formed one counts.
+// Key and value names match without regard to ASCII case.
+//
 // Writes replace the file atomically (new file, flush, rename over the old)
-// and keep every value and key that is not theirs; a failed write leaves the
-// old file whole and returns false.
+// and keep every value and key that is not theirs; malformed lines and
+// comments are dropped. A failed write leaves the old file whole and returns
+// false. Each call reads or writes the file anew; nothing is cached.
 #pragma once
 
 #include <string>
 
+struct RegValue;
+
 class RegistryProfile {
  public:
   RegistryProfile() = default;
+  virtual ~RegistryProfile() = default;
+  RegistryProfile(const RegistryProfile&) = default;
+  RegistryProfile& operator=(const RegistryProfile&) = default;
 
   // The company key ("Halvorn") and the profile name ("Scrivlet"); together
   // they choose the registry key and the file.
@@ -24,19 +35,33 @@ class RegistryProfile {
   // Uses `path` as the profile file instead of the one under XDG_CONFIG_HOME.
   void SetFilePath(const std::string& path);
 
-  // The file the values are kept in.
+  // The file the values are kept in; empty when there is none to use (no
+  // profile name, or no home folder to be found).
   std::string FilePath() const;
-  // HKEY_CURRENT_USER\Software\<company>\<application>\<section>
+  // HKEY_CURRENT_USER\Software\<company>\<application>\<section>; the
+  // application's own key when `section` is empty.
   std::string KeyName(const std::string& section) const;
 
   int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const;
   std::string GetProfileString(const std::string& section, const std::string& entry,
                                const std::string& defaultValue) const;
-  // Strings are byte strings: every byte 0x01..0xFF survives a save and load.
+  // Integers are stored as 32-bit two's complement (REG_DWORD), so negative
+  // values come back unchanged. Strings are byte strings (REG_SZ): every
+  // byte 0x01..0xFF survives a save and load; as with the C-string call this
+  // stands for, a string is stored up to its first NUL byte, if any.
+  // An empty `entry` is the key's default value. Section and entry names
+  // holding a CR, LF or NUL byte cannot be stored (false).
   bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
   bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
 
+ protected:
+  // The last step of a save: moves the finished new file `from` over the
+  // profile file `to`. Tests override it to fail or stop there.
+  virtual bool Rename(const std::string& from, const std::string& to);
+
  private:
+  bool Write(const std::string& section, const std::string& entry, const RegValue& value);
+
   std::string company_;
   std::string application_;
   std::string filePath_;

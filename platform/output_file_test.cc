@@ -1,0 +1,225 @@
+#include "platform/output_file.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/scoped_temp_dir.h"
+
+namespace {
+
+// Bytes that differ from their neighbours, so a lost, repeated or
+// reordered piece shows.
+std::string Pattern(std::size_t size, std::size_t seed) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + seed * 7 + i / 251) & 0xFF);
+  return s;
+}
+
+class OutputFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
+  std::string File() const { return dir_ / "out.txt"; }
+
+  ScopedTempDir dir_;
+};
+
+TEST_F(OutputFileTest, ManyOneByteWritesArriveInOrder) {
+  const std::string expected = Pattern(300000, 1);
+  CFile file;
+  ASSERT_TRUE(file.Open(File(), CFile::modeCreate | CFile::modeWrite));
+  for (char c : expected) file.Write(&c, 1);
+  EXPECT_TRUE(file.Close());
+  EXPECT_FALSE(file.Failed());
+  EXPECT_EQ(ReadWholeFile(File()), expected);
+}
+
+// Pieces that fit the buffer, fill it exactly, pass it by one or are
+// several times its size, mixed, must come out whole and in order.
+TEST_F(OutputFileTest, WritesAroundTheBufferSizeKeepTheirOrder) {
+  const std::size_t b = CFile::kBufferSize;
+  const std::vector<std::size_t> sizes = {0, 3, b - 3, 1, b, b - 1, 2, b + 1, 5, 3 * b + 7, 0, 1, 2 * b};
+  std::string expected;
+  CFile file;
+  ASSERT_TRUE(file.Open(File(), CFile::modeCreate | CFile::modeWrite));
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const std::string piece = Pattern(sizes[i], i);
+    file.Write(piece.data(), piece.size());
+    expected += piece;
+  }
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(ReadWholeFile(File()), expected);
+}
+
+TEST_F(OutputFileTest, DestructorFlushesAndCloses) {
+  {
+    CFile file;
+    ASSERT_TRUE(file.Open(File(), CFile::modeCreate | CFile::modeWrite));
+    file.Write("kept", 4);
+  }
+  EXPECT_EQ(ReadWholeFile(File()), "kept");
+}
+
+TEST_F(OutputFileTest, OpenCreatesOrEmptiesTheFile) {
+  struct Case {
+    const char* what;
+    unsigned flags;
+    bool exists;
+    bool opens;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"create a new file", CFile::modeCreate | CFile::modeWrite, false, true, "new"},
+      {"empty an old file", CFile::modeCreate | CFile::modeWrite, true, true, "new"},
+      {"overwrite an old file", CFile::modeWrite, true, true, "new3456789"},
+      {"no file to overwrite", CFile::modeWrite, false, false, ""},
+      {"not for writing", CFile::modeCreate, true, false, "0123456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(File());
+    if (c.exists) WriteWholeFile(File(), "0123456789");
+    CFile file;
+    EXPECT_EQ(file.Open(File(), c.flags), c.opens);
+    EXPECT_EQ(file.IsOpen(), c.opens);
+    EXPECT_EQ(file.Failed(), !c.opens);
+    file.Write("new", 3);
+    EXPECT_EQ(file.Close(), c.opens);
+    EXPECT_EQ(ReadWholeFile(File()), c.after);
+  }
+}
+
+TEST_F(OutputFileTest, NewFileTakesItsPermissionsFromTheUmask) {
+  const mode_t old = ::umask(027);
+  CFile file;
+  const bool opened = file.Open(File(), CFile::modeCreate | CFile::modeWrite);
+  ::umask(old);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(file.Close());
+  struct stat st {};
+  ASSERT_EQ(::stat(File().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(OutputFileTest, OpenFailureIsReported) {
+  const std::string path = dir_ / "missing/out.txt";
+  CFile file;
+  EXPECT_FALSE(file.Open(path, CFile::modeCreate | CFile::modeWrite));
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_TRUE(file.Failed());
+  EXPECT_EQ(file.Error(), "open '" + path + "': No such file or directory");
+  file.Write("x", 1);
+  EXPECT_FALSE(file.Close());
+  EXPECT_EQ(file.Error(), "open '" + path + "': No such file or directory");
+}
+
+TEST_F(OutputFileTest, WriteWithoutOpenIsAFailure) {
+  CFile file;
+  file.Write("x", 1);
+  EXPECT_TRUE(file.Failed());
+  EXPECT_FALSE(file.Error().empty());
+  EXPECT_FALSE(file.Close());
+}
+
+// On a full disk the failure shows, whether the bytes were buffered (and
+// fail when flushed at Close) or large enough to go straight through; the
+// first failure is the one kept.
+TEST_F(OutputFileTest, FullDiskIsReportedNotHidden) {
+  for (std::size_t size : {std::size_t{10}, 2 * CFile::kBufferSize}) {
+    SCOPED_TRACE(size);
+    CFile file;
+    ASSERT_TRUE(file.Open("/dev/full", CFile::modeCreate | CFile::modeWrite));
+    const std::string bytes(size, 'x');
+    file.Write(bytes.data(), bytes.size());
+    file.Write(bytes.data(), bytes.size());  // dropped once a write has failed
+    EXPECT_FALSE(file.Close());
+    EXPECT_TRUE(file.Failed());
+    EXPECT_EQ(file.Error(), "write '/dev/full': No space left on device");
+    EXPECT_FALSE(file.Close()) << "a second Close keeps the answer";
+  }
+}
+
+TEST_F(OutputFileTest, CloseCanBeCalledAgain) {
+  CFile file;
+  EXPECT_TRUE(file.Close()) << "never opened";
+  ASSERT_TRUE(file.Open(File(), CFile::modeCreate | CFile::modeWrite));
+  file.Write("abc", 3);
+  EXPECT_TRUE(file.Close());
+  EXPECT_TRUE(file.Close());
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(ReadWholeFile(File()), "abc");
+}
+
+TEST_F(OutputFileTest, OpeningAgainFinishesTheFirstFileAndStartsClean) {
+  CFile file;
+  ASSERT_TRUE(file.Open("/dev/full", CFile::modeCreate | CFile::modeWrite));
+  file.Write(std::string(2 * CFile::kBufferSize, 'x').data(), 2 * CFile::kBufferSize);
+  ASSERT_TRUE(file.Failed());
+  ASSERT_TRUE(file.Open(File(), CFile::modeCreate | CFile::modeWrite));
+  EXPECT_FALSE(file.Failed());
+  EXPECT_EQ(file.Error(), "");
+  file.Write("first", 5);
+  ASSERT_TRUE(file.Open(dir_ / "second.txt", CFile::modeCreate | CFile::modeWrite));
+  file.Write("second", 6);
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(ReadWholeFile(File()), "first");
+  EXPECT_EQ(ReadWholeFile(dir_ / "second.txt"), "second");
+}
+
+extern "C" void IgnoreAlarm(int) {}
+
+// A pipe that is read slowly while a timer signal keeps interrupting the
+// writer gives interrupted and partial writes; every byte must still arrive
+// once, in order.
+TEST_F(OutputFileTest, InterruptedAndPartialWritesLoseNothing) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::string received;
+  std::thread reader([&] {
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, nullptr);  // the signals go to the writer
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) != 0;) {
+      if (n > 0) received.append(chunk, static_cast<std::size_t>(n));
+      if (received.size() % 65536 < 4096) ::usleep(200);
+    }
+  });
+  struct sigaction action {};
+  struct sigaction previous {};
+  action.sa_handler = IgnoreAlarm;  // no SA_RESTART: blocked writes return early
+  sigaction(SIGALRM, &action, &previous);
+  itimerval timer{{0, 300}, {0, 300}};
+  setitimer(ITIMER_REAL, &timer, nullptr);
+
+  const std::string expected = Pattern(4 * 1024 * 1024, 3);
+  CFile file;
+  const bool opened = file.Open("/proc/self/fd/" + std::to_string(fds[1]), CFile::modeWrite);
+  if (opened) {
+    for (std::size_t at = 0; at < expected.size(); at += 300000) {
+      const std::size_t n = std::min<std::size_t>(300000, expected.size() - at);
+      file.Write(expected.data() + at, n);
+    }
+  }
+  const bool closed = file.Close();
+  itimerval off{};
+  setitimer(ITIMER_REAL, &off, nullptr);
+  sigaction(SIGALRM, &previous, nullptr);
+  ::close(fds[1]);
+  reader.join();
+  ::close(fds[0]);
+
+  ASSERT_TRUE(opened) << file.Error();
+  EXPECT_TRUE(closed) << file.Error();
+  EXPECT_TRUE(received == expected) << "received " << received.size() << " of " << expected.size() << " bytes";
+}
+
+}  // namespace

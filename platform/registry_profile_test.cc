@@ -1,0 +1,469 @@
+#include "platform/registry_profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/scoped_temp_dir.h"
+
+namespace {
+
+const std::string kHead = "REGEDIT4\r\n\r\n";
+const std::string kOptions = "[HKEY_CURRENT_USER\\Software\\Halvorn\\Scrivlet\\Options]\r\n";
+const std::string kOther = "[HKEY_CURRENT_USER\\Software\\Halvorn\\Scrivlet\\Other]\r\n";
+
+// Every byte value a string may hold, 0x01..0xFF.
+std::string AllBytes() {
+  std::string s;
+  for (int b = 1; b <= 0xFF; ++b) s += static_cast<char>(b);
+  return s;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "text after the last CR LF";
+  return lines;
+}
+
+class RegistryProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    Aim(profile_);
+  }
+  void Aim(RegistryProfile& profile) const {
+    profile.SetRegistryKey("Halvorn");
+    profile.SetProfileName("Scrivlet");
+    profile.SetFilePath(File());
+  }
+  std::string File() const { return dir_ / "Scrivlet.reg"; }
+
+  ScopedTempDir dir_;
+  RegistryProfile profile_;
+};
+
+TEST_F(RegistryProfileTest, FileLiesUnderXdgConfigHomeOrHomeConfig) {
+  const std::string home = dir_ / "home";
+  ScopedEnv homeEnv("HOME", home);
+  struct Case {
+    const char* what;
+    std::optional<std::string> xdg;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"absolute", dir_ / "cfg", dir_ / "cfg/Halvorn/Scrivlet.reg"},
+      {"unset", std::nullopt, home + "/.config/Halvorn/Scrivlet.reg"},
+      {"empty", "", home + "/.config/Halvorn/Scrivlet.reg"},
+      {"relative", "cfg", home + "/.config/Halvorn/Scrivlet.reg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdg);
+    RegistryProfile profile;
+    profile.SetRegistryKey("Halvorn");
+    profile.SetProfileName("Scrivlet");
+    EXPECT_EQ(profile.FilePath(), c.file);
+    profile.SetFilePath(dir_ / "chosen.reg");
+    EXPECT_EQ(profile.FilePath(), dir_ / "chosen.reg");
+  }
+}
+
+TEST_F(RegistryProfileTest, SectionsAreKeysUnderTheApplicationKey) {
+  EXPECT_EQ(profile_.KeyName("Options"), "HKEY_CURRENT_USER\\Software\\Halvorn\\Scrivlet\\Options");
+  EXPECT_EQ(profile_.KeyName("Window"), "HKEY_CURRENT_USER\\Software\\Halvorn\\Scrivlet\\Window");
+}
+
+TEST_F(RegistryProfileTest, SavingCreatesMissingFolders) {
+  ScopedEnv xdg("XDG_CONFIG_HOME", dir_ / "not/yet");
+  RegistryProfile profile;
+  profile.SetRegistryKey("Halvorn");
+  profile.SetProfileName("Scrivlet");
+  ASSERT_TRUE(profile.WriteProfileInt("Options", "Alphabet", 7));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "not/yet/Halvorn/Scrivlet.reg"));
+  EXPECT_EQ(profile.GetProfileInt("Options", "Alphabet", 1), 7);
+}
+
+TEST_F(RegistryProfileTest, WritesRegistryExportText) {
+  ASSERT_TRUE(profile_.WriteProfileInt("Options", "Alphabet", 1));
+  ASSERT_TRUE(profile_.WriteProfileInt("Options", "MaxDirtyness", -5));
+  ASSERT_TRUE(profile_.WriteProfileString("Options", "IgnoreChars", "say \"hi\" C:\\dos"));
+  ASSERT_TRUE(profile_.WriteProfileString("Options", "Empty", ""));
+  ASSERT_TRUE(profile_.WriteProfileString("Options", "MoreValid", "\x91\x92\r\n~ "));
+  ASSERT_TRUE(profile_.WriteProfileString("Options", "", "default"));
+  ASSERT_TRUE(profile_.WriteProfileInt("Window", "Left", 0));
+  ASSERT_TRUE(profile_.WriteProfileInt("Options", "Alphabet", 10));  // replaced where it stands
+  EXPECT_EQ(ReadWholeFile(File()),
+            kHead + kOptions +
+                "\"Alphabet\"=dword:0000000a\r\n"
+                "\"MaxDirtyness\"=dword:fffffffb\r\n"
+                "\"IgnoreChars\"=\"say \\\"hi\\\" C:\\\\dos\"\r\n"
+                "\"Empty\"=\"\"\r\n"
+                "\"MoreValid\"=hex(1):91,92,0d,0a,7e,20,00\r\n"
+                "@=\"default\"\r\n"
+                "\r\n"
+                "[HKEY_CURRENT_USER\\Software\\Halvorn\\Scrivlet\\Window]\r\n"
+                "\"Left\"=dword:00000000\r\n"
+                "\r\n");
+}
+
+TEST_F(RegistryProfileTest, LongHexValuesContinueOnIndentedLines) {
+  std::string text;
+  for (int b = 0x80; b < 0x9E; ++b) text += static_cast<char>(b);
+  ASSERT_TRUE(profile_.WriteProfileString("Options", "MoreValid", text));
+  EXPECT_EQ(ReadWholeFile(File()),
+            kHead + kOptions +
+                "\"MoreValid\"=hex(1):80,81,82,83,84,85,86,87,88,89,8a,8b,8c,8d,8e,8f,90,91,92,93,\\\r\n"
+                "  94,95,96,97,98,99,9a,9b,9c,9d,00\r\n"
+                "\r\n");
+}
+
+TEST_F(RegistryProfileTest, StringsSurviveSaveAndLoad) {
+  const std::string values[] = {
+      AllBytes(),
+      "",
+      "\"",
+      "\\",
+      "\\\"",
+      "ends in a backslash\\",
+      "\"quoted\"",
+      "\r",
+      "\n",
+      "a\\\r\nb",
+      "\t",
+      "  blanks around  ",
+      "\x7f",
+      "\x80",
+      "\xff",
+      "\x91\x92\x93\x94\x95\x96\x97",
+      "[HKEY_CURRENT_USER\\Software]",
+      "\"Alphabet\"=dword:00000001",
+      ";not a comment",
+      "hex(1):00",
+      std::string(1000, 'x'),
+      std::string(1000, '\x01'),
+  };
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    ASSERT_TRUE(profile_.WriteProfileString("Options", "S" + std::to_string(i), values[i])) << i;
+  }
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    EXPECT_EQ(profile_.GetProfileString("Options", "S" + std::to_string(i), "absent"), values[i]) << i;
+  }
+  // Only an over-long quoted string may make a line longer than regedit's 80.
+  for (const std::string& line : Lines(ReadWholeFile(File()))) {
+    if (line.find("=\"xxxx") == std::string::npos) {
+      EXPECT_LE(line.size(), 80u) << line;
+    }
+  }
+}
+
+TEST_F(RegistryProfileTest, IntegersSurviveSaveAndLoad) {
+  for (int value : {0, 1, 7, 500, -1, -5, INT_MIN, INT_MAX}) {
+    ASSERT_TRUE(profile_.WriteProfileInt("Options", "MaxWordSize", value));
+    EXPECT_EQ(profile_.GetProfileInt("Options", "MaxWordSize", 20), value);
+  }
+}
+
+TEST_F(RegistryProfileTest, StringIsStoredUpToItsFirstNulByte) {
+  ASSERT_TRUE(profile_.WriteProfileString("Options", "IgnoreChars", std::string("ab\0cd", 5)));
+  EXPECT_EQ(profile_.GetProfileString("Options", "IgnoreChars", "absent"), "ab");
+}
+
+TEST_F(RegistryProfileTest, FileThatCannotBeReadGivesDefaultsAndASaveWritesACleanFile) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> contents;  // nullopt: no file
+    bool isFolder = false;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt},
+      {"a folder", std::nullopt, true},
+      {"empty", ""},
+      {"not registry text", "hello\r\nworld\r\n"},
+      {"header only", "REGEDIT4"},
+      {"no header", kOptions + "\"Alphabet\"=dword:00000007\r\n"},
+      {"header not on the first line", "\r\n" + kHead + kOptions + "\"Alphabet\"=dword:00000007\r\n"},
+      {"newer format",
+       "Windows Registry Editor Version 5.00\r\n\r\n" + kOptions + "\"Alphabet\"=dword:00000007\r\n"},
+      {"binary", std::string("\x7f" "ELF\0\0\0\x01\xff\xfe\n\n\"", 13)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(File());
+    if (c.contents) WriteWholeFile(File(), *c.contents);
+    if (c.isFolder) std::filesystem::create_directory(File());
+    EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 42), 42);
+    EXPECT_EQ(profile_.GetProfileString("Options", "MoreValid", "dflt"), "dflt");
+    if (c.isFolder) {
+      EXPECT_FALSE(profile_.WriteProfileInt("Options", "Alphabet", 7));
+      EXPECT_TRUE(std::filesystem::is_directory(File()));
+      continue;
+    }
+    ASSERT_TRUE(profile_.WriteProfileInt("Options", "Alphabet", 7));
+    EXPECT_EQ(ReadWholeFile(File()), kHead + kOptions + "\"Alphabet\"=dword:00000007\r\n\r\n");
+  }
+  // A missing folder is no different from a missing file.
+  RegistryProfile elsewhere;
+  elsewhere.SetFilePath(dir_ / "no/such/folder/Scrivlet.reg");
+  EXPECT_EQ(elsewhere.GetProfileInt("Options", "Alphabet", 42), 42);
+}
+
+// Reading a value that is malformed, cut short or of the wrong type gives
+// its default; a save after such a read changes no other reading and writes
+// a file that a second save leaves as it is.
+TEST_F(RegistryProfileTest, ValuesThatCannotBeReadGiveTheirDefault) {
+  struct Case {
+    const char* what;
+    std::string file;
+    int alphabet;        // "Alphabet", default 42
+    std::string ignore;  // "IgnoreChars", default "dflt"
+  };
+  const std::string h = kHead + kOptions;
+  const Case cases[] = {
+      {"string read as integer", h + "\"Alphabet\"=\"7\"\r\n", 42, "dflt"},
+      {"integer read as string", h + "\"IgnoreChars\"=dword:00000001\r\n", 42, "dflt"},
+      {"dword, seven digits", h + "\"Alphabet\"=dword:0000007\r\n", 42, "dflt"},
+      {"dword, nine digits", h + "\"Alphabet\"=dword:000000007\r\n", 42, "dflt"},
+      {"dword, not hex", h + "\"Alphabet\"=dword:0000000g\r\n", 42, "dflt"},
+      {"dword, upper case", h + "\"Alphabet\"=DWORD:0000000A\r\n", 10, "dflt"},
+      {"dword as four bytes", h + "\"Alphabet\"=hex(4):07,00,00,00\r\n", 7, "dflt"},
+      {"dword as three bytes", h + "\"Alphabet\"=hex(4):07,00,00\r\n", 42, "dflt"},
+      {"binary read as string", h + "\"IgnoreChars\"=hex:41,00\r\n", 42, "dflt"},
+      {"unterminated string", h + "\"IgnoreChars\"=\"abc\r\n", 42, "dflt"},
+      {"text after a string", h + "\"IgnoreChars\"=\"abc\"x\r\n", 42, "dflt"},
+      {"unknown escape", h + "\"IgnoreChars\"=\"a\\qb\"\r\n", 42, "dflt"},
+      {"bytes without terminator", h + "\"IgnoreChars\"=hex(1):41,42\r\n", 42, "dflt"},
+      {"bytes with inner NUL", h + "\"IgnoreChars\"=hex(1):41,00,42,00\r\n", 42, "dflt"},
+      {"bytes, one digit", h + "\"IgnoreChars\"=hex(1):41,4,00\r\n", 42, "dflt"},
+      {"bytes, trailing comma", h + "\"IgnoreChars\"=hex(1):41,42,00,\r\n", 42, "dflt"},
+      {"continued past the end", h + "\"IgnoreChars\"=hex(1):41,\\\r\n", 42, "dflt"},
+      {"continued into a key", h + "\"IgnoreChars\"=hex(1):41,\\\r\n" + kOther, 42, "dflt"},
+      {"continued into a value", h + "\"IgnoreChars\"=hex(1):41,\\\r\n\"Alphabet\"=dword:00000001\r\n", 1, "dflt"},
+      {"continued", h + "\"IgnoreChars\"=hex(1):41,\\\r\n  42,00\r\n", 42, "AB"},
+      {"stored empty", h + "\"IgnoreChars\"=\"\"\r\n", 42, ""},
+      {"stored empty as bytes", h + "\"IgnoreChars\"=hex(1):00\r\n", 42, ""},
+      {"removal mark", h + "\"IgnoreChars\"=-\r\n", 42, "dflt"},
+      {"names in another case", h + "\"ALPHABET\"=dword:00000007\r\n", 7, "dflt"},
+      {"key in another case",
+       kHead + "[hkey_current_user\\software\\halvorn\\scrivlet\\OPTIONS]\r\n\"Alphabet\"=dword:00000007\r\n", 7,
+       "dflt"},
+      {"blanks around =", h + "\"Alphabet\" = dword:00000007\r\n", 7, "dflt"},
+      {"value of another key", kHead + kOther + "\"Alphabet\"=dword:00000007\r\n", 42, "dflt"},
+      {"value before any key", kHead + "\"Alphabet\"=dword:00000007\r\n" + kOptions, 42, "dflt"},
+      {"broken key line", kHead + kOptions.substr(0, kOptions.size() - 3) + "\r\n\"Alphabet\"=dword:00000007\r\n",
+       42, "dflt"},
+      {"comment", h + ";\"Alphabet\"=dword:00000007\r\n", 42, "dflt"},
+      {"duplicate: the last counts",
+       h + "\"Alphabet\"=dword:00000001\r\n\"Alphabet\"=dword:00000002\r\n", 2, "dflt"},
+      {"duplicate: a malformed last is skipped",
+       h + "\"Alphabet\"=dword:00000002\r\n\"Alphabet\"=dword:zz\r\n", 2, "dflt"},
+      {"duplicate: the last has the wrong type",
+       h + "\"Alphabet\"=dword:00000002\r\n\"Alphabet\"=\"x\"\r\n", 42, "dflt"},
+      {"duplicate key",
+       h + "\"Alphabet\"=dword:00000001\r\n\"IgnoreChars\"=\"a\"\r\n" + kOther + kOptions +
+           "\"Alphabet\"=dword:00000003\r\n",
+       3, "a"},
+      {"LF line ends", "REGEDIT4\n\n" + kOptions.substr(0, kOptions.size() - 2) +
+                           "\n\"Alphabet\"=dword:00000007\n\"IgnoreChars\"=hex(1):41,\\\n  42,00\n",
+       7, "AB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWholeFile(File(), c.file);
+    EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 42), c.alphabet);
+    EXPECT_EQ(profile_.GetProfileString("Options", "IgnoreChars", "dflt"), c.ignore);
+
+    ASSERT_TRUE(profile_.WriteProfileInt("Other", "Saved", 1));
+    EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 42), c.alphabet);
+    EXPECT_EQ(profile_.GetProfileString("Options", "IgnoreChars", "dflt"), c.ignore);
+    const std::string saved = ReadWholeFile(File());
+    ASSERT_TRUE(profile_.WriteProfileInt("Other", "Saved", 1));
+    EXPECT_EQ(ReadWholeFile(File()), saved);
+  }
+}
+
+// Whatever length a file is cut to, each value reads as what was saved or
+// as its default, never as something else.
+TEST_F(RegistryProfileTest, TruncatedFileNeverYieldsAWrongValue) {
+  const std::pair<const char*, int> ints[] = {{"Alphabet", 10}, {"WriteSec", 0}, {"MaxDirtyness", -5}};
+  const std::pair<const char*, std::string> strings[] = {
+      {"IgnoreChars", "C:\\\"x\""}, {"MoreValid", AllBytes()}, {"Empty", ""}};
+  for (const auto& [name, value] : ints) ASSERT_TRUE(profile_.WriteProfileInt("Options", name, value));
+  for (const auto& [name, value] : strings) ASSERT_TRUE(profile_.WriteProfileString("Options", name, value));
+  const std::string whole = ReadWholeFile(File());
+
+  for (std::size_t length = 0; length <= whole.size(); ++length) {
+    SCOPED_TRACE(length);
+    WriteWholeFile(File(), whole.substr(0, length));
+    for (const auto& [name, value] : ints) {
+      const int read = profile_.GetProfileInt("Options", name, 12345);
+      if (read != 12345 || length == whole.size()) {
+        EXPECT_EQ(read, value) << name;
+      }
+    }
+    for (const auto& [name, value] : strings) {
+      const std::string read = profile_.GetProfileString("Options", name, "?");
+      if (read != "?" || length == whole.size()) {
+        EXPECT_EQ(read, value) << name;
+      }
+    }
+  }
+}
+
+TEST_F(RegistryProfileTest, KeysAndValuesThatAreNotOursAreKept) {
+  WriteWholeFile(File(),
+                 "REGEDIT4\r\n"
+                 "\r\n"
+                 "; made by hand\r\n"
+                 "[HKEY_CURRENT_USER\\Software\\Other\\App]\r\n"
+                 "\"Size\"=dword:00000010\r\n"
+                 "\"Blob\"=hex:00,01,02,03,04,05,06,07,08,09,\\\r\n"
+                 "    0a,0b,0c,0d,0e,0f,10,11,12,13,\\\r\n"
+                 "    14,15,16,17,18,19,1a,1b,1c,1d\r\n"
+                 "\r\n" +
+                     kOptions +
+                     "@=\"default value\"\r\n"
+                     "\"Theirs\"=\"keep me\"\r\n"
+                     "\"Alphabet\"=dword:00000000\r\n"
+                     "\"List\"=hex(7):61,00,62,00,00,00\r\n"
+                     "\"Gone\"=-\r\n"
+                     "\"Odd\"=hex(1):41,00,42\r\n"
+                     "\r\n"
+                     "[-HKEY_CURRENT_USER\\Software\\Halvorn\\Old]\r\n");
+  ASSERT_TRUE(profile_.WriteProfileInt("Options", "Alphabet", 1));
+  ASSERT_TRUE(profile_.WriteProfileString("Options", "MoreValid", "x"));
+  EXPECT_EQ(ReadWholeFile(File()),
+            "REGEDIT4\r\n"
+            "\r\n"
+            "[HKEY_CURRENT_USER\\Software\\Other\\App]\r\n"
+            "\"Size\"=dword:00000010\r\n"
+            "\"Blob\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,\\\r\n"
+            "  16,17,18,19,1a,1b,1c,1d\r\n"
+            "\r\n" +
+                kOptions +
+                "@=\"default value\"\r\n"
+                "\"Theirs\"=\"keep me\"\r\n"
+                "\"Alphabet\"=dword:00000001\r\n"
+                "\"List\"=hex(7):61,00,62,00,00,00\r\n"
+                "\"Gone\"=-\r\n"
+                "\"Odd\"=hex(1):41,00,42\r\n"
+                "\"MoreValid\"=\"x\"\r\n"
+                "\r\n"
+                "[-HKEY_CURRENT_USER\\Software\\Halvorn\\Old]\r\n"
+                "\r\n");
+}
+
+TEST_F(RegistryProfileTest, NamesThatCannotBeStoredAreRefused) {
+  ASSERT_TRUE(profile_.WriteProfileInt("Options", "Alphabet", 7));
+  const std::string before = ReadWholeFile(File());
+  EXPECT_FALSE(profile_.WriteProfileInt("Opt\nions", "Alphabet", 1));
+  EXPECT_FALSE(profile_.WriteProfileInt("Options", "Alpha\rbet", 1));
+  EXPECT_FALSE(profile_.WriteProfileString("Options", std::string("A\0b", 3), "x"));
+  EXPECT_EQ(ReadWholeFile(File()), before);
+}
+
+TEST_F(RegistryProfileTest, SaveFailsWhenTheFolderCannotBeMade) {
+  WriteWholeFile(dir_ / "plain", "a file, not a folder");
+  profile_.SetFilePath(dir_ / "plain/Halvorn/Scrivlet.reg");
+  EXPECT_FALSE(profile_.WriteProfileInt("Options", "Alphabet", 7));
+  EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 1), 1);
+}
+
+class FailingRename : public RegistryProfile {
+ protected:
+  bool Rename(const std::string&, const std::string&) override { return false; }
+};
+
+class CrashBeforeRename : public RegistryProfile {
+ protected:
+  bool Rename(const std::string&, const std::string&) override { _exit(0); }
+};
+
+TEST_F(RegistryProfileTest, FailedRenameLeavesTheOldFileAndNoTemporaryFile) {
+  ASSERT_TRUE(profile_.WriteProfileInt("Options", "Alphabet", 7));
+  const std::string before = ReadWholeFile(File());
+  FailingRename failing;
+  Aim(failing);
+  EXPECT_FALSE(failing.WriteProfileInt("Options", "Alphabet", 0));
+  EXPECT_EQ(ReadWholeFile(File()), before);
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"Scrivlet.reg"});
+}
+
+using RegistryProfileDeathTest = RegistryProfileTest;
+
+TEST_F(RegistryProfileDeathTest, CrashBeforeRenameLeavesTheOldFileWhole) {
+  ASSERT_TRUE(profile_.WriteProfileInt("Options", "Alphabet", 7));
+  ASSERT_TRUE(profile_.WriteProfileString("Options", "MoreValid", AllBytes()));
+  const std::string before = ReadWholeFile(File());
+  EXPECT_EXIT(
+      {
+        CrashBeforeRename crashing;
+        Aim(crashing);
+        crashing.WriteProfileInt("Options", "Alphabet", 0);
+        _exit(1);  // not reached when the save gets to its rename
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadWholeFile(File()), before);
+  // The new file was left behind, hidden; it does not disturb the profile.
+  EXPECT_EQ(dir_.Entries().size(), 2u);
+  EXPECT_EQ(dir_.Entries()[0][0], '.');
+  EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 1), 7);
+  ASSERT_TRUE(profile_.WriteProfileInt("Options", "Alphabet", 3));
+  EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 1), 3);
+  EXPECT_EQ(profile_.GetProfileString("Options", "MoreValid", ""), AllBytes());
+}
+
+TEST_F(RegistryProfileDeathTest, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
+  ASSERT_TRUE(profile_.WriteProfileInt("Options", "Alphabet", 7));
+  const std::string before = ReadWholeFile(File());
+  // A file-size limit makes writes past 64 bytes fail as on a full disk.
+  const auto saveOnAFullDisk = [this] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return profile_.WriteProfileString("Options", "MoreValid", std::string(4096, 'x'));
+  };
+  EXPECT_EXIT(_exit(saveOnAFullDisk() ? 1 : 0), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadWholeFile(File()), before);
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"Scrivlet.reg"});
+}
+
+TEST_F(RegistryProfileTest, SaveReplacesTheTargetOfALinkAndKeepsPermissions) {
+  const std::string target = dir_ / "dotfiles/Scrivlet.reg";
+  std::filesystem::create_directory(dir_ / "dotfiles");
+  WriteWholeFile(target, kHead + kOptions + "\"Alphabet\"=dword:00000007\r\n");
+  ::chmod(target.c_str(), 0640);
+  std::filesystem::create_symlink(target, File());
+
+  ASSERT_TRUE(profile_.WriteProfileInt("Options", "Numeric", 0));
+  EXPECT_TRUE(std::filesystem::is_symlink(File()));
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  RegistryProfile direct;
+  direct.SetFilePath(target);
+  direct.SetRegistryKey("Halvorn");
+  direct.SetProfileName("Scrivlet");
+  EXPECT_EQ(direct.GetProfileInt("Options", "Alphabet", 1), 7);
+  EXPECT_EQ(direct.GetProfileInt("Options", "Numeric", 1), 0);
+}
+
+TEST_F(RegistryProfileTest, NewProfileIsPrivateToTheUser) {
+  ASSERT_TRUE(profile_.WriteProfileInt("Options", "Alphabet", 1));
+  struct stat st {};
+  ASSERT_EQ(::stat(File().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+}  // namespace
