@@ -4,9 +4,10 @@
 // counters. One filter lives for one scan.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 #include "app/recovery_settings.h"
 #include "platform/output_sink.h"
@@ -35,28 +36,48 @@ class WordFilter {
   // Clears TrackWritten; called after every track however it ended.
   void EndTrack();
 
-  std::int32_t BytesRecovered() const { return bytesRecovered_; }
-  std::int32_t WordsRecovered() const { return wordsRecovered_; }
-  std::int32_t SpacesRecovered() const { return spacesRecovered_; }
-  std::int32_t WordsIgnored() const { return wordsIgnored_; }
+  std::int32_t BytesRecovered() const { return static_cast<std::int32_t>(bytesRecovered_); }
+  std::int32_t WordsRecovered() const { return static_cast<std::int32_t>(wordsRecovered_); }
+  std::int32_t SpacesRecovered() const { return static_cast<std::int32_t>(spacesRecovered_); }
+  std::int32_t WordsIgnored() const { return static_cast<std::int32_t>(wordsIgnored_); }
 
  private:
-  void EndWord(std::uint8_t b, std::uint16_t head, std::uint16_t cylinder, std::uint16_t sector);
+  // Per-byte class bits, from the classifier and the punctuation switch.
+  static constexpr std::uint8_t kWordByte = 1;  // valid, not whitespace
+  static constexpr std::uint8_t kDirty = 2;     // word byte that raises Dirtiness
+  static constexpr std::uint8_t kEnd = 4;       // whitespace: ends the word
+  static constexpr std::uint8_t kInvalid = 8;   // rejected by the classifier
+
+  // Judges the word that the whitespace byte ends and updates the counters;
+  // true when the word is accepted (the caller writes it).
+  bool JudgeWord();
+  // Label rule for the whitespace byte at (head, cylinder, sector): true
+  // when the label must be written now.
+  bool LabelDue();
+  void WriteLabel(std::uint16_t head, std::uint16_t cylinder, std::uint16_t sector);
+  // Stores `count` word bytes whose first has word index `first`, keeping
+  // only those with an index up to MaxWordSize.
+  void StoreWordBytes(const std::uint8_t* bytes, std::size_t count, std::int64_t first);
+  void GrowBuffer(std::int64_t needed);
 
   OutputSink& output_;
-  CharClassTable table_;
-  bool punctuation_;
+  std::array<std::uint8_t, 256> classes_{};
   bool writeSec_;
-  std::int32_t maxWordSize_;
-  std::int32_t maxDirtyness_;
-  std::unique_ptr<std::uint8_t[]> wordBuffer_;  // WordBuffer
-  std::int32_t writeIndex_ = 0;                 // WriteIndex
-  std::int32_t wordLength_ = 0;                 // WordLength
-  std::int32_t dirtiness_ = 0;                  // Dirtiness
-  bool tainted_ = false;                        // Tainted
-  bool trackWritten_ = false;                   // TrackWritten
-  std::int32_t bytesRecovered_ = 0;
-  std::int32_t wordsRecovered_ = 0;
-  std::int32_t spacesRecovered_ = 0;
-  std::int32_t wordsIgnored_ = 0;
+  std::int64_t maxWordSize_;
+  std::int64_t maxDirtyness_;
+  // WordBuffer: MaxWordSize + 1 bytes, but never more than a whole disk's
+  // worth up front; it grows only if a single word outgrows that.
+  std::vector<std::uint8_t> wordBuffer_;
+  // WordLength (WriteIndex always equals it) and Dirtiness, kept wide so
+  // that no input length can overflow them.
+  std::int64_t wordLength_ = 0;
+  std::int64_t dirtiness_ = 0;
+  bool tainted_ = false;       // Tainted
+  bool trackWritten_ = false;  // TrackWritten
+  // The counters, kept unsigned so that arithmetic wraps instead of
+  // overflowing; a disk is far too small to reach the limit.
+  std::uint32_t bytesRecovered_ = 0;
+  std::uint32_t wordsRecovered_ = 0;
+  std::uint32_t spacesRecovered_ = 0;
+  std::uint32_t wordsIgnored_ = 0;
 };
