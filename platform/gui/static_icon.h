@@ -1,0 +1,17 @@
+// CStaticIcon: a picture control showing the application's icon
+// (IDR_MAINFRAME) at its top left, at the largest size that fits, up to
+// 32 x 32 pixels. Blank when the icon is missing.
+#pragma once
+
+#include <wx/control.h>
+#include <wx/iconbndl.h>
+
+class CStaticIcon : public wxControl {
+ public:
+  CStaticIcon(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+  bool HasIcon() const { return icons_.IsOk() && !icons_.IsEmpty(); }
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+  wxIconBundle icons_;
+};
