@@ -54,7 +54,7 @@ class CMainDlg : public CDialog, public ScanHost {
 
   // Handles one window message on the UI thread: the worker's notifications
   // and the show-advanced query.
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;

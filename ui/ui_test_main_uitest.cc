@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <typeinfo>
 
+#include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -72,9 +76,9 @@ int ModalAnswerer::Enter(wxDialog* dialog) {
     seen.title = box->GetCaption().utf8_string();
     seen.message = box->GetMessage().utf8_string();
     seen.style = box->GetMessageDialogStyle();
-  } else if (dynamic_cast<wxFileDialog*>(dialog) != nullptr) {
+  } else if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
     seen.kind = "file";
-    seen.title = dialog->GetTitle().utf8_string();
+    seen.title = chooser->GetMessage().utf8_string();
   } else {
     seen.kind = typeid(*dialog).name();
     seen.title = dialog->GetTitle().utf8_string();
@@ -96,6 +100,48 @@ std::function<int(wxDialog*)> ChooseFile(const std::string& path, int other) {
 void CallAfter(std::function<void()> action) { GetRecoveryApp().CallAfter(std::move(action)); }
 
 std::string TestConfigHome() { return g_configHome; }
+
+struct Watchdog::State {
+  std::mutex mutex;
+  std::condition_variable cancelled;
+  bool done = false;
+};
+
+Watchdog::Watchdog(std::chrono::milliseconds limit, std::string what) : state_(std::make_shared<State>()) {
+  std::thread([state = state_, limit, what = std::move(what)] {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    if (!state->cancelled.wait_for(lock, limit, [&] { return state->done; })) {
+      std::fprintf(stderr, "Watchdog: %s did not finish within %lld ms\n", what.c_str(),
+                   static_cast<long long>(limit.count()));
+      std::abort();
+    }
+  }).detach();
+}
+
+Watchdog::~Watchdog() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->done = true;
+  state_->cancelled.notify_all();
+}
+
+void SendKey(wxWindow* window, int keyCode, int modifiers) {
+  wxKeyEvent key(wxEVT_CHAR_HOOK);
+  key.m_keyCode = keyCode;
+  key.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+  key.m_altDown = (modifiers & wxMOD_ALT) != 0;
+  key.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+  key.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(key);
+}
+
+bool ClickButton(wxWindow* dialog, int id) {
+  auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(id));
+  if (button == nullptr || !button->IsEnabled() || !button->IsShown()) return false;
+  wxCommandEvent click(wxEVT_BUTTON, id);
+  click.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(click);
+  return true;
+}
 
 int main(int argc, char** argv) {
   // Listing the tests needs no display (InitGoogleTest removes the flag).

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,27 @@ std::function<int(wxDialog*)> ChooseFile(const std::string& path, int other = wx
 // Schedules `action` to run on the UI thread from the next event loop that
 // runs (for instance inside a modal loop about to start).
 void CallAfter(std::function<void()> action);
+
+// Fails the whole run (prints `what` and aborts) unless destroyed within
+// `limit`: a hang becomes a failure instead of a stuck test.
+class Watchdog {
+ public:
+  Watchdog(std::chrono::milliseconds limit, std::string what);
+  ~Watchdog();
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+// Sends a key to `window` as the toolkit delivers it to a dialog first
+// (a char-hook event), with modifiers wxMOD_SHIFT, wxMOD_ALT, ...
+void SendKey(wxWindow* window, int keyCode, int modifiers = 0);
+// Clicks button `id` of `dialog` as the user would; false (and nothing
+// happens) when the button is missing, disabled or hidden.
+bool ClickButton(wxWindow* dialog, int id);
 
 // The folder XDG_CONFIG_HOME points to during the run.
 std::string TestConfigHome();

@@ -5,6 +5,17 @@
 
 #include "platform/gui/ansi_text.h"
 
+namespace {
+
+std::function<UINT(const CMenu&)>& TrackHandler() {
+  static std::function<UINT(const CMenu&)> handler;
+  return handler;
+}
+
+}  // namespace
+
+void CMenu::SetTrackHandlerForTesting(std::function<UINT(const CMenu&)> choose) { TrackHandler() = std::move(choose); }
+
 BOOL CMenu::AppendMenu(UINT flags, UINT id, const char* text) {
   if (flags & MF_SEPARATOR) {
     items_.push_back({MF_SEPARATOR, 0, {}});
@@ -17,6 +28,7 @@ BOOL CMenu::AppendMenu(UINT flags, UINT id, const char* text) {
 
 UINT CMenu::TrackPopupMenu(wxWindow* owner, const wxPoint& pos) const {
   if (owner == nullptr || items_.empty()) return 0;
+  if (TrackHandler()) return TrackHandler()(*this);
   wxMenu menu;
   for (const Item& item : items_) {
     if (item.flags & MF_SEPARATOR) {

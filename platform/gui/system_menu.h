@@ -5,6 +5,7 @@
 // on Alt+Space). A command chosen from it reaches the dialog's OnSysCommand.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ class CMenu {
   // Shows the menu as a pop-up at `pos` (client coordinates of `owner`) and
   // waits until it closes. Returns the chosen command, or 0 when none.
   UINT TrackPopupMenu(wxWindow* owner, const wxPoint& pos) const;
+
+  // Makes TrackPopupMenu return `choose(menu)` instead of showing a pop-up
+  // (tests); an empty function restores the pop-up.
+  static void SetTrackHandlerForTesting(std::function<UINT(const CMenu&)> choose);
 
  private:
   std::vector<Item> items_;
