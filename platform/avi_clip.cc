@@ -165,6 +165,11 @@ bool AviClip::Parse() {
   }
   if (frames_.empty()) return Fail("the clip has no video frames");
   frames_.front().key = true;
+  std::uint32_t lastKey = 0;
+  for (std::size_t i = 0; i < frames_.size(); ++i) {
+    if (frames_[i].key) lastKey = static_cast<std::uint32_t>(i);
+    frames_[i].lastKey = lastKey;
+  }
 
   if (microSecPerFrame_ == 0) {
     if (rate_ != 0 && scale_ != 0) {
@@ -346,7 +351,7 @@ void AviClip::WalkMovie(std::size_t begin, std::size_t end, int depth) {
       WalkMovie(data + 4, data + size, depth + 1);
       return error_.empty();
     }
-    if (IsVideoChunk(id)) frames_.push_back(Frame{data, size, false});
+    if (IsVideoChunk(id)) frames_.push_back(Frame{data, size, false, 0});
     return true;
   });
 }
@@ -374,12 +379,11 @@ void AviClip::ApplyFrame(const Frame& frame) {
 
 bool AviClip::DecodeFrame(std::uint32_t frame, std::vector<std::uint8_t>& indices) {
   if (!open_ || frame >= frames_.size()) return false;
-  std::uint32_t next = 0;
-  if (pictureFrame_ >= 0 && pictureFrame_ <= frame) {
+  // Start from the last key frame unless the frame decoded last is nearer.
+  std::uint32_t next = frames_[frame].lastKey;
+  if (pictureFrame_ >= next && pictureFrame_ <= frame) {
     next = static_cast<std::uint32_t>(pictureFrame_) + 1;
   } else {
-    next = frame;
-    while (next > 0 && !frames_[next].key) --next;
     picture_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
   }
   for (; next <= frame; ++next) ApplyFrame(frames_[next]);

@@ -69,6 +69,7 @@ class AviClip {
     std::size_t offset = 0;  // of the frame data in bytes_
     std::size_t size = 0;
     bool key = false;
+    std::uint32_t lastKey = 0;  // the key frame this frame is built from
   };
 
   bool Fail(std::string message);
