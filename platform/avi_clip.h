@@ -56,9 +56,11 @@ class AviClip {
   bool IsKeyFrame(std::uint32_t frame) const;
 
   // Decodes frame `frame` into width * height palette indices, top row
-  // first. Frames that skip pixels keep those of the frame before, so frames
-  // are built from the last key frame; decoding frames in order is cheap.
-  // False for a frame number past the end or a closed clip.
+  // first. A key frame (the first frame, and those the index marks) is drawn
+  // onto a picture of index 0; any other frame onto the frame before it, so
+  // the pixels it skips keep their values and an empty frame repeats the one
+  // before. Decoding frames in order is cheap. False for a frame number past
+  // the end or a closed clip.
   bool DecodeFrame(std::uint32_t frame, std::vector<std::uint8_t>& indices);
   // The same frame as red, green, blue bytes per pixel, top row first. An
   // index past the palette shows black.

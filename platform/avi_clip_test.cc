@@ -157,7 +157,7 @@ TEST(AviClipFileTest, MissingOrUnreadableFileFails) {
 
 // ---- small clips built here ----
 
-struct ClipSpec {
+struct ClipPlan {
   int width = 4;
   std::int32_t height = 2;
   std::uint32_t compression = AviClip::kRle8;
@@ -173,7 +173,7 @@ struct ClipSpec {
   std::uint32_t rate = 25;
 };
 
-void Stream(RiffWriter& w, const char (&type)[5], const ClipSpec& s) {
+void Stream(RiffWriter& w, const char (&type)[5], const ClipPlan& s) {
   const std::size_t strl = w.BeginList("LIST", "strl");
   const std::size_t strh = w.Begin("strh");
   w.Code(type);
@@ -209,7 +209,7 @@ void Stream(RiffWriter& w, const char (&type)[5], const ClipSpec& s) {
   w.End(strl);
 }
 
-Bytes BuildClip(const ClipSpec& s) {
+Bytes BuildClip(const ClipPlan& s) {
   const char* video = s.audioFirst ? "01dc" : "00dc";
   RiffWriter w;
   const std::size_t riff = w.BeginList("RIFF", "AVI ");
@@ -261,7 +261,7 @@ std::vector<Bytes> Decode(const Bytes& file) {
 }
 
 TEST(AviClipBuiltTest, ChangeFramesKeepUnpaintedPixelsAndKeyFramesStartClean) {
-  ClipSpec s;
+  ClipPlan s;
   s.frames = {
       {4, 1, 0, 0, 4, 2, 0, 1},  // key: bottom row 1, top row 2
       {0, 2, 1, 1, 1, 3, 0, 1},  // paint one pixel of the top row
@@ -287,7 +287,7 @@ TEST(AviClipBuiltTest, ChangeFramesKeepUnpaintedPixelsAndKeyFramesStartClean) {
 }
 
 TEST(AviClipBuiltTest, UncompressedRowsArePaddedAndMayRunTopDown) {
-  ClipSpec s;
+  ClipPlan s;
   s.width = 3;
   s.compression = AviClip::kRgb;
   s.frames = {{1, 2, 3, 0, 4, 5, 6, 0}};
@@ -299,7 +299,7 @@ TEST(AviClipBuiltTest, UncompressedRowsArePaddedAndMayRunTopDown) {
 }
 
 TEST(AviClipBuiltTest, FindsVideoAmongOtherStreamsAndInRecordLists) {
-  ClipSpec s;
+  ClipPlan s;
   s.frames = {{8, 1, 0, 1}, {1, 2, 0, 1, 7}};  // the second chunk has an odd length
   s.audioFirst = true;
   s.recordList = true;
@@ -315,7 +315,7 @@ TEST(AviClipBuiltTest, FindsVideoAmongOtherStreamsAndInRecordLists) {
 }
 
 TEST(AviClipBuiltTest, FrameTimeFallsBackToTheStreamRate) {
-  ClipSpec s;
+  ClipPlan s;
   s.frames = {{0, 1}};
   s.microSecPerFrame = 0;
   s.scale = 1;
@@ -331,8 +331,8 @@ TEST(AviClipBuiltTest, FrameTimeFallsBackToTheStreamRate) {
 }
 
 TEST(AviClipBuiltTest, MalformedOrUnsupportedClipsAreRefused) {
-  const auto build = [](const std::function<void(ClipSpec&)>& change) {
-    ClipSpec s;
+  const auto build = [](const std::function<void(ClipPlan&)>& change) {
+    ClipPlan s;
     s.frames = {{0, 1}};
     change(s);
     return BuildClip(s);
@@ -342,32 +342,32 @@ TEST(AviClipBuiltTest, MalformedOrUnsupportedClipsAreRefused) {
   };
   const std::vector<std::pair<const char*, Bytes>> cases = {
       {"empty", {}},
-      {"not RIFF", [&] { Bytes b = build([](ClipSpec&) {}); b[0] = 'X'; return b; }()},
-      {"not AVI", [&] { Bytes b = build([](ClipSpec&) {}); b[8] = 'W'; return b; }()},
-      {"RIFF size past the end", [&] { Bytes b = build([](ClipSpec&) {}); patch("RIFF", 4, 0xFFFFFFF0)(b); return b; }()},
-      {"RIFF size too small", [&] { Bytes b = build([](ClipSpec&) {}); patch("RIFF", 4, 2)(b); return b; }()},
-      {"chunk past its list", [&] { Bytes b = build([](ClipSpec&) {}); patch("strf", 4, 5000)(b); return b; }()},
-      {"main header too short", [&] { Bytes b = build([](ClipSpec&) {}); patch("avih", 4, 8)(b); return b; }()},
-      {"no main header", [&] { Bytes b = build([](ClipSpec&) {}); std::memcpy(&b[Find(b, "avih")], "JUNK", 4); return b; }()},
-      {"no header list", [&] { Bytes b = build([](ClipSpec&) {}); std::memcpy(&b[Find(b, "hdrl")], "hdrX", 4); return b; }()},
-      {"no video stream", [&] { Bytes b = build([](ClipSpec&) {}); std::memcpy(&b[Find(b, "vids")], "txts", 4); return b; }()},
-      {"no movie list", [&] { Bytes b = build([](ClipSpec&) {}); std::memcpy(&b[Find(b, "movi")], "movX", 4); return b; }()},
-      {"no frames", build([](ClipSpec& s) { s.frames.clear(); })},
-      {"stream header too short", [&] { Bytes b = build([](ClipSpec&) {}); patch("strh", 4, 40)(b); return b; }()},
-      {"format too short", [&] { Bytes b = build([](ClipSpec&) {}); patch("strf", 4, 30)(b); return b; }()},
-      {"format header size too small", [&] { Bytes b = build([](ClipSpec&) {}); patch("strf", 8, 12)(b); return b; }()},
-      {"format header size too big", [&] { Bytes b = build([](ClipSpec&) {}); patch("strf", 8, 4000)(b); return b; }()},
-      {"zero width", build([](ClipSpec& s) { s.width = 0; })},
-      {"huge width", build([](ClipSpec& s) { s.width = 5000; })},
-      {"zero height", build([](ClipSpec& s) { s.height = 0; })},
-      {"huge height", build([](ClipSpec& s) { s.height = 4097; })},
-      {"most negative height", build([](ClipSpec& s) { s.height = INT32_MIN; })},
-      {"run-length picture running top down", build([](ClipSpec& s) { s.height = -2; })},
-      {"4 bits per pixel", build([](ClipSpec& s) { s.bitCount = 4; })},
-      {"other compression", build([](ClipSpec& s) { s.compression = 2; })},
-      {"more than 256 colours", [&] { Bytes b = build([](ClipSpec&) {}); patch("strf", 8 + 32, 257)(b); return b; }()},
-      {"palette cut off", [&] { Bytes b = build([](ClipSpec&) {}); patch("strf", 8 + 32, 5)(b); return b; }()},
-      {"palette of 256 by default, not present", [&] { Bytes b = build([](ClipSpec&) {}); patch("strf", 8 + 32, 0)(b); return b; }()},
+      {"not RIFF", [&] { Bytes b = build([](ClipPlan&) {}); b[0] = 'X'; return b; }()},
+      {"not AVI", [&] { Bytes b = build([](ClipPlan&) {}); b[8] = 'W'; return b; }()},
+      {"RIFF size past the end", [&] { Bytes b = build([](ClipPlan&) {}); patch("RIFF", 4, 0xFFFFFFF0)(b); return b; }()},
+      {"RIFF size too small", [&] { Bytes b = build([](ClipPlan&) {}); patch("RIFF", 4, 2)(b); return b; }()},
+      {"chunk past its list", [&] { Bytes b = build([](ClipPlan&) {}); patch("strf", 4, 5000)(b); return b; }()},
+      {"main header too short", [&] { Bytes b = build([](ClipPlan&) {}); patch("avih", 4, 8)(b); return b; }()},
+      {"no main header", [&] { Bytes b = build([](ClipPlan&) {}); std::memcpy(&b[Find(b, "avih")], "JUNK", 4); return b; }()},
+      {"no header list", [&] { Bytes b = build([](ClipPlan&) {}); std::memcpy(&b[Find(b, "hdrl")], "hdrX", 4); return b; }()},
+      {"no video stream", [&] { Bytes b = build([](ClipPlan&) {}); std::memcpy(&b[Find(b, "vids")], "txts", 4); return b; }()},
+      {"no movie list", [&] { Bytes b = build([](ClipPlan&) {}); std::memcpy(&b[Find(b, "movi")], "movX", 4); return b; }()},
+      {"no frames", build([](ClipPlan& s) { s.frames.clear(); })},
+      {"stream header too short", [&] { Bytes b = build([](ClipPlan&) {}); patch("strh", 4, 40)(b); return b; }()},
+      {"format too short", [&] { Bytes b = build([](ClipPlan&) {}); patch("strf", 4, 30)(b); return b; }()},
+      {"format header size too small", [&] { Bytes b = build([](ClipPlan&) {}); patch("strf", 8, 12)(b); return b; }()},
+      {"format header size too big", [&] { Bytes b = build([](ClipPlan&) {}); patch("strf", 8, 4000)(b); return b; }()},
+      {"zero width", build([](ClipPlan& s) { s.width = 0; })},
+      {"huge width", build([](ClipPlan& s) { s.width = 5000; })},
+      {"zero height", build([](ClipPlan& s) { s.height = 0; })},
+      {"huge height", build([](ClipPlan& s) { s.height = 4097; })},
+      {"most negative height", build([](ClipPlan& s) { s.height = INT32_MIN; })},
+      {"run-length picture running top down", build([](ClipPlan& s) { s.height = -2; })},
+      {"4 bits per pixel", build([](ClipPlan& s) { s.bitCount = 4; })},
+      {"other compression", build([](ClipPlan& s) { s.compression = 2; })},
+      {"more than 256 colours", [&] { Bytes b = build([](ClipPlan&) {}); patch("strf", 8 + 32, 257)(b); return b; }()},
+      {"palette cut off", [&] { Bytes b = build([](ClipPlan&) {}); patch("strf", 8 + 32, 5)(b); return b; }()},
+      {"palette of 256 by default, not present", [&] { Bytes b = build([](ClipPlan&) {}); patch("strf", 8 + 32, 0)(b); return b; }()},
   };
   for (const auto& [name, bytes] : cases) {
     AviClip clip;
