@@ -8,15 +8,15 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_access.h"
 #include "platform/drive_a.h"
+#include "platform/fake_sector_source.h"
 #include "platform/worker_thread.h"
 #include "recovery/scan_host.h"
 #include "recovery/word_filter.h"
@@ -26,7 +26,10 @@ namespace {
 constexpr int kHeads = 2, kCylinders = 80, kSectors = 18, kSectorSize = 512;
 constexpr int kDiskSectors = kHeads * kCylinders * kSectors;
 
-int ImageIndex(int head, int cylinder, int sector) { return (cylinder * kHeads + head) * kSectors + sector; }
+std::uint32_t ImageIndex(int head, int cylinder, int sector) {
+  return DriveASectorNumber(static_cast<std::uint32_t>(cylinder), static_cast<std::uint32_t>(head),
+                            static_cast<std::uint32_t>(sector));
+}
 
 // A disk whose sectors hold words, digits, punctuation and binary noise.
 std::vector<std::uint8_t> MakeDisk(unsigned seed) {
@@ -47,39 +50,6 @@ std::vector<std::uint8_t> MakeDisk(unsigned seed) {
   }
   return disk;
 }
-
-// Drive A: for these tests: an in-memory disk with scripted read failures.
-// Every attempt is counted; a sector may fail a number of times first.
-struct ScriptedDisk {
-  std::vector<std::uint8_t> bytes;
-  std::mutex mutex;
-  std::map<int, int> failuresLeft;  // image sector -> failures before success (-1: always)
-  std::map<int, int> attempts;
-  std::function<void(int)> onRead;  // called on the worker thread before each attempt
-
-  bool Read(std::uint32_t sector, std::uint8_t* out) {
-    if (onRead) onRead(static_cast<int>(sector));
-    std::lock_guard<std::mutex> lock(mutex);
-    ++attempts[static_cast<int>(sector)];
-    auto it = failuresLeft.find(static_cast<int>(sector));
-    if (it != failuresLeft.end() && it->second != 0) {
-      if (it->second > 0) --it->second;
-      return false;
-    }
-    if ((sector + 1) * kSectorSize > bytes.size()) return false;
-    std::copy_n(bytes.begin() + sector * kSectorSize, kSectorSize, out);
-    return true;
-  }
-};
-
-class ScriptedSource : public SectorSource {
- public:
-  explicit ScriptedSource(ScriptedDisk& disk) : disk_(disk) {}
-  bool ReadSector(std::uint32_t sector, std::uint8_t* out) override { return disk_.Read(sector, out); }
-
- private:
-  ScriptedDisk& disk_;
-};
 
 struct Message {
   UINT id;
@@ -139,12 +109,14 @@ class ScanWorkerTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     output_ = dir_ + "/out.txt";
-    disk_.bytes = MakeDisk(7);
-    SetDriveASourceFactoryForTesting([this] { return std::make_unique<ScriptedSource>(disk_); });
+    bytes_ = MakeDisk(7);
+    disk_ = std::make_shared<FakeSectorSource>(bytes_);
+    disk_->InstallAsDriveA();
     AfxSetApp(&settings_);
   }
   void TearDown() override {
-    SetDriveASourceFactoryForTesting({});
+    EXPECT_EQ(disk_->OpenShares(), 0) << "the scan left drive A: open";
+    FakeSectorSource::UninstallDriveA();
     ConfigureDriveA({});
     AfxSetApp(nullptr);
     std::string cmd = "rm -rf '" + dir_ + "'";
@@ -176,7 +148,7 @@ class ScanWorkerTest : public ::testing::Test {
       for (int c = 0; c < kCylinders; ++c) {
         for (int s = 0; s < kSectors; ++s) {
           if (!fed(h, c, s)) break;
-          const std::uint8_t* p = &disk_.bytes[static_cast<std::size_t>(ImageIndex(h, c, s)) * kSectorSize];
+          const std::uint8_t* p = &bytes_[static_cast<std::size_t>(ImageIndex(h, c, s)) * kSectorSize];
           filter.ProcessSector(p, kSectorSize, static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(c),
                                static_cast<std::uint16_t>(s));
         }
@@ -188,6 +160,16 @@ class ScanWorkerTest : public ::testing::Test {
     return sink.text;
   }
 
+  // The last status text: sent messages are handled before posted ones, so
+  // a step may arrive after it; done is always last.
+  static std::string LastStatus(const RecordingHost& h) {
+    EXPECT_EQ(h.messages.back().id, WM_SCAN_DONE);
+    for (auto it = h.messages.rbegin(); it != h.messages.rend(); ++it) {
+      if (it->id == WM_SCAN_STATUS) return it->text;
+    }
+    return "";
+  }
+
   static int Count(const RecordingHost& h, UINT id) {
     int n = 0;
     for (const Message& m : h.messages) n += m.id == id;
@@ -196,7 +178,8 @@ class ScanWorkerTest : public ::testing::Test {
 
   MessageThread ui_;
   RecoverySettings settings_;
-  ScriptedDisk disk_;
+  std::vector<std::uint8_t> bytes_;
+  std::shared_ptr<FakeSectorSource> disk_;
   std::string dir_, output_, expectedSummary_;
   std::unique_ptr<RecordingHost> host_;
 };
@@ -204,13 +187,12 @@ class ScanWorkerTest : public ::testing::Test {
 TEST_F(ScanWorkerTest, FullPassSendsSummaryThenDoneAfter160Steps) {
   RecordingHost& h = Scan();
   ASSERT_EQ(h.messages.size(), 162u);
-  for (int i = 0; i < 160; ++i) EXPECT_EQ(h.messages[static_cast<std::size_t>(i)].id, WM_SCAN_STEP);
-  EXPECT_EQ(h.messages[160].id, WM_SCAN_STATUS);
-  EXPECT_EQ(h.messages[160].wParam, 0u);
-  EXPECT_EQ(h.messages[161].id, WM_SCAN_DONE);
+  EXPECT_EQ(Count(h, WM_SCAN_STEP), 160);
+  EXPECT_EQ(Count(h, WM_SCAN_STATUS), 1);
+  for (const Message& m : h.messages) EXPECT_EQ(m.wParam, 0u);
   EXPECT_EQ(ReadFile(output_), Expected([](int, int, int) { return true; }));
-  EXPECT_EQ(h.messages[160].text, expectedSummary_);
-  for (int s = 0; s < kDiskSectors; ++s) EXPECT_EQ(disk_.attempts[s], 1) << s;
+  EXPECT_EQ(LastStatus(h), expectedSummary_);
+  for (std::uint32_t s = 0; s < kDiskSectors; ++s) EXPECT_EQ(disk_->Attempts(s), 1) << s;
 }
 
 TEST_F(ScanWorkerTest, ShowAdvancedSendsAStatusBeforeEverySectorInScanOrder) {
@@ -233,7 +215,7 @@ TEST_F(ScanWorkerTest, ShowAdvancedSendsAStatusBeforeEverySectorInScanOrder) {
     int hd = i / (kCylinders * kSectors), c = i / kSectors % kCylinders, s = i % kSectors;
     EXPECT_EQ(statuses[static_cast<std::size_t>(i)],
               FormatScanStatus(hd, c, s, filter.BytesRecovered()));
-    filter.ProcessSector(&disk_.bytes[static_cast<std::size_t>(ImageIndex(hd, c, s)) * kSectorSize], kSectorSize,
+    filter.ProcessSector(&bytes_[static_cast<std::size_t>(ImageIndex(hd, c, s)) * kSectorSize], kSectorSize,
                          static_cast<std::uint16_t>(hd), static_cast<std::uint16_t>(c),
                          static_cast<std::uint16_t>(s));
   }
@@ -245,34 +227,41 @@ TEST_F(ScanWorkerTest, StopBeforeTheFirstSectorReadsNothing) {
   EXPECT_EQ(h.messages[0].text, FormatScanSummary(0, 0, 0, 0));
   EXPECT_EQ(h.messages[1].id, WM_SCAN_DONE);
   EXPECT_EQ(ReadFile(output_), std::string(kBanner, kBannerLength));
-  EXPECT_TRUE(disk_.attempts.empty());
+  EXPECT_EQ(disk_->TotalAttempts(), 0);
 }
 
 TEST_F(ScanWorkerTest, StopDuringATrackFinishesTheSectorAndPostsNoStepForIt) {
-  const int stopAt = ImageIndex(0, 5, 9);
-  disk_.onRead = [this, stopAt](int sector) {
-    if (sector == stopAt) host_->stop = 1;
-  };
+  const std::uint32_t stopAt = ImageIndex(0, 5, 9);
+  disk_->Block(stopAt);
+  std::thread stopper([&] {
+    ASSERT_TRUE(disk_->WaitUntilBlocked(stopAt, std::chrono::seconds(10)));
+    host_->stop = 1;  // while the sector is being read
+    disk_->Release(stopAt);
+  });
   RecordingHost& h = Scan();
+  stopper.join();
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 5);
   EXPECT_EQ(h.messages.back().id, WM_SCAN_DONE);
   EXPECT_EQ(ReadFile(output_), Expected([](int hd, int c, int s) { return hd == 0 && (c < 5 || (c == 5 && s <= 9)); }));
-  EXPECT_EQ(h.messages[h.messages.size() - 2].text, expectedSummary_);
-  EXPECT_EQ(disk_.attempts.count(stopAt + 1), 0u);
+  EXPECT_EQ(LastStatus(h), expectedSummary_);
+  EXPECT_EQ(disk_->Attempts(stopAt), 1);
+  EXPECT_EQ(disk_->Attempts(stopAt + 1), 0);
 }
 
 TEST_F(ScanWorkerTest, ThreeFailuresSkipTheRestOfTheTrack) {
-  const int bad = ImageIndex(0, 2, 7);
-  disk_.failuresLeft[bad] = -1;
+  const std::uint32_t bad = ImageIndex(0, 2, 7);
+  disk_->FailAlways(bad);
   // A word begun at the end of sector 6 is completed by the next track.
-  std::uint8_t* end6 = &disk_.bytes[static_cast<std::size_t>(ImageIndex(0, 2, 6) + 1) * kSectorSize - 3];
-  std::copy_n("\x20wo", 3, end6);
-  std::uint8_t* next = &disk_.bytes[static_cast<std::size_t>(ImageIndex(0, 3, 0)) * kSectorSize];
-  std::copy_n("rd\x20", 3, next);
+  const std::size_t end6 = (ImageIndex(0, 2, 6) + 1) * kSectorSize - 3;
+  const std::size_t next = ImageIndex(0, 3, 0) * kSectorSize;
+  std::copy_n(" wo", 3, bytes_.begin() + static_cast<std::ptrdiff_t>(end6));
+  std::copy_n("rd ", 3, bytes_.begin() + static_cast<std::ptrdiff_t>(next));
+  disk_->WriteAt(end6, " wo");
+  disk_->WriteAt(next, "rd ");
   RecordingHost& h = Scan();
-  EXPECT_EQ(disk_.attempts[bad], 3);
-  for (int s = 8; s < kSectors; ++s) EXPECT_EQ(disk_.attempts.count(ImageIndex(0, 2, s)), 0u);
-  EXPECT_EQ(disk_.attempts[ImageIndex(0, 3, 0)], 1);
+  EXPECT_EQ(disk_->Attempts(bad), 3);
+  for (int s = 8; s < kSectors; ++s) EXPECT_EQ(disk_->Attempts(ImageIndex(0, 2, s)), 0);
+  EXPECT_EQ(disk_->Attempts(ImageIndex(0, 3, 0)), 1);
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 160);
   std::string out = ReadFile(output_);
   EXPECT_EQ(out, Expected([](int hd, int c, int s) { return !(hd == 0 && c == 2 && s >= 7); }));
@@ -280,21 +269,21 @@ TEST_F(ScanWorkerTest, ThreeFailuresSkipTheRestOfTheTrack) {
 }
 
 TEST_F(ScanWorkerTest, LateSuccessIsProcessedLikeAFirstTimeRead) {
-  disk_.failuresLeft[ImageIndex(0, 0, 3)] = 1;
-  disk_.failuresLeft[ImageIndex(1, 40, 17)] = 2;
+  disk_->FailTimes(ImageIndex(0, 0, 3), 1);
+  disk_->FailTimes(ImageIndex(1, 40, 17), 2);
   Scan();
-  EXPECT_EQ(disk_.attempts[ImageIndex(0, 0, 3)], 2);
-  EXPECT_EQ(disk_.attempts[ImageIndex(1, 40, 17)], 3);
+  EXPECT_EQ(disk_->Attempts(ImageIndex(0, 0, 3)), 2);
+  EXPECT_EQ(disk_->Attempts(ImageIndex(1, 40, 17)), 3);
   EXPECT_EQ(ReadFile(output_), Expected([](int, int, int) { return true; }));
 }
 
 TEST_F(ScanWorkerTest, NoDiskGivesEveryStepAndABannerOnlyFile) {
-  SetDriveASourceFactoryForTesting([] { return std::unique_ptr<SectorSource>(); });
+  FakeSectorSource::UninstallDriveA();
   ConfigureDriveA({dir_ + "/no-such-image.img", ""});
   RecordingHost& h = Scan(/*showAdvanced=*/1);
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 160);
   EXPECT_EQ(Count(h, WM_SCAN_STATUS), 161);  // sector 0 of each track, then the summary
-  EXPECT_EQ(h.messages[h.messages.size() - 2].text, FormatScanSummary(0, 0, 0, 0));
+  EXPECT_EQ(LastStatus(h), FormatScanSummary(0, 0, 0, 0));
   EXPECT_EQ(ReadFile(output_), std::string(kBanner, kBannerLength));
 }
 
@@ -311,8 +300,7 @@ TEST_P(ScanOutputFailureTest, EndsWithSummaryAndFailureLine) {
   output_ = GetParam().path(dir_);
   RecordingHost& h = Scan();
   ASSERT_GE(h.messages.size(), 2u);
-  EXPECT_EQ(h.messages.back().id, WM_SCAN_DONE);
-  const std::string& last = h.messages[h.messages.size() - 2].text;
+  const std::string last = LastStatus(h);
   EXPECT_EQ(last.rfind("Finished scanning disk. Results:\r\n", 0), 0u) << last;
   EXPECT_NE(last.find(GetParam().mentions), std::string::npos) << last;
   EXPECT_LT(Count(h, WM_SCAN_STEP), 160);
@@ -329,20 +317,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ScanWorkerTest, OutputOntoTheSourceImageIsRefusedAndLeavesItUnchanged) {
-  SetDriveASourceFactoryForTesting({});
+  FakeSectorSource::UninstallDriveA();
   std::string image = dir_ + "/disk.img";
   {
     std::ofstream out(image, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(disk_.bytes.data()), static_cast<std::streamsize>(disk_.bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
   }
   ConfigureDriveA({image, ""});
   output_ = image;
   RecordingHost& h = Scan();
-  const std::string& last = h.messages[h.messages.size() - 2].text;
+  const std::string last = LastStatus(h);
   EXPECT_NE(last.find("is on the disk being recovered"), std::string::npos) << last;
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 0);
   std::string after = ReadFile(image);
-  EXPECT_TRUE(after == std::string(disk_.bytes.begin(), disk_.bytes.end()));
+  EXPECT_TRUE(after == std::string(bytes_.begin(), bytes_.end()));
 }
 
 TEST_F(ScanWorkerTest, OutOfRangeWordSizesScanWithoutFault) {

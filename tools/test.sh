@@ -19,7 +19,12 @@ run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+  # Engine tests run in parallel (and, under the sanitizers, with leak
+  # checking); window tests one at a time on the display.
+  (cd "$dir" && ASAN_OPTIONS=${ASAN_OPTIONS/detect_leaks=0/detect_leaks=1} ctest --output-on-failure -j "$jobs" -L engine)
+  if [ -n "$(cd "$dir" && ctest -N -L ui | grep -E '^ +Test +#')" ]; then
+    (cd "$dir" && ctest --output-on-failure -L ui)
+  fi
 }
 
 echo "== build and test =="

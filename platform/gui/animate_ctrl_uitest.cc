@@ -1,0 +1,213 @@
+#include "platform/gui/animate_ctrl.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/iconbndl.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/panel.h>
+#include <wx/rawbmp.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/avi_clip.h"
+
+namespace {
+
+const std::string kClipPath = std::string(SCRIVLET_SOURCE_DIR) + "/res/scan.avi";
+const std::string kIconPath = std::string(SCRIVLET_SOURCE_DIR) + "/res/scrivlet.ico";
+
+// Lets the event loop run until `done` holds or `seconds` have passed.
+bool RunUntil(const std::function<bool()>& done, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    wxTheApp->Yield(true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+// What the control paints, as red, green, blue bytes of a w x h area.
+std::vector<std::uint8_t> Painted(CAnimateCtrl& control, int w, int h) {
+  wxBitmap bitmap(w, h, 24);
+  {
+    wxMemoryDC dc(bitmap);
+    control.Draw(dc);
+  }
+  const wxImage image = bitmap.ConvertToImage();
+  return std::vector<std::uint8_t>(image.GetData(), image.GetData() + 3 * w * h);
+}
+
+class AnimateCtrlTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    frame_ = new wxFrame(nullptr, wxID_ANY, "animation");
+    auto* panel = new wxPanel(frame_);
+    control_ = new CAnimateCtrl(panel, 1005, wxPoint(7, 7), wxSize(60, 20));
+    frame_->Show();
+  }
+  void TearDown() override { frame_->Destroy(); }
+
+  std::vector<std::uint8_t> DecodedRgb(std::uint32_t frame) {
+    AviClip clip;
+    EXPECT_TRUE(clip.Open(kClipPath));
+    std::vector<std::uint8_t> rgb;
+    EXPECT_TRUE(clip.DecodeFrameRgb(frame, rgb));
+    return rgb;
+  }
+
+  wxFrame* frame_ = nullptr;
+  CAnimateCtrl* control_ = nullptr;
+};
+
+TEST_F(AnimateCtrlTest, OpenShowsTheFirstFrameAtTheClipsSize) {
+  ASSERT_TRUE(control_->Open(kClipPath));
+  EXPECT_TRUE(control_->IsOpen());
+  EXPECT_EQ(control_->FrameCount(), 82u);
+  EXPECT_EQ(control_->CurrentFrame(), 0u);
+  EXPECT_FALSE(control_->IsPlaying());
+  EXPECT_EQ(control_->GetClientSize(), wxSize(170, 35));
+  EXPECT_EQ(control_->GetPosition(), wxPoint(7, 7));
+  EXPECT_EQ(Painted(*control_, 170, 35), DecodedRgb(0));
+}
+
+TEST_F(AnimateCtrlTest, SeekShowsThatFrameWithoutPlaying) {
+  ASSERT_TRUE(control_->Open(kClipPath));
+  ASSERT_TRUE(control_->Seek(33));
+  EXPECT_EQ(control_->CurrentFrame(), 33u);
+  EXPECT_FALSE(control_->IsPlaying());
+  EXPECT_EQ(Painted(*control_, 170, 35), DecodedRgb(33));
+  // Outside the clip the control shows its background.
+  const std::vector<std::uint8_t> wide = Painted(*control_, 180, 35);
+  const wxColour background = control_->GetBackgroundColour();
+  EXPECT_EQ(wide[3 * 175], background.Red());
+  EXPECT_EQ(wide[3 * 175 + 1], background.Green());
+  EXPECT_EQ(wide[3 * 175 + 2], background.Blue());
+  ASSERT_TRUE(control_->Seek(CAnimateCtrl::kLastFrame));
+  EXPECT_EQ(control_->CurrentFrame(), 81u);
+}
+
+TEST_F(AnimateCtrlTest, PlayForeverAdvancesUntilStopped) {
+  ASSERT_TRUE(control_->Open(kClipPath));
+  ASSERT_TRUE(control_->Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1)));
+  EXPECT_TRUE(control_->IsPlaying());
+  EXPECT_EQ(control_->CurrentFrame(), 0u);
+  EXPECT_TRUE(RunUntil([&] { return control_->CurrentFrame() != 0; }, 2.0));
+  // Seeing frame 0 again after a later frame shows the loop wrapped around.
+  UINT highest = 0;
+  EXPECT_TRUE(RunUntil(
+      [&] {
+        highest = std::max(highest, control_->CurrentFrame());
+        return highest > 70 && control_->CurrentFrame() < 10;
+      },
+      8.0));
+  EXPECT_TRUE(control_->IsPlaying());
+  ASSERT_TRUE(control_->Stop());
+  EXPECT_FALSE(control_->IsPlaying());
+  const UINT stoppedAt = control_->CurrentFrame();
+  RunUntil([] { return false; }, 0.2);
+  EXPECT_EQ(control_->CurrentFrame(), stoppedAt);
+  ASSERT_TRUE(control_->Seek(33));
+  EXPECT_EQ(Painted(*control_, 170, 35), DecodedRgb(33));
+}
+
+TEST_F(AnimateCtrlTest, CountedPlayEndsOnTheLastFrameOfTheRange) {
+  ASSERT_TRUE(control_->Open(kClipPath));
+  ASSERT_TRUE(control_->Play(78, CAnimateCtrl::kLastFrame, 2));
+  EXPECT_TRUE(RunUntil([&] { return !control_->IsPlaying(); }, 3.0));
+  EXPECT_EQ(control_->CurrentFrame(), 81u);
+  ASSERT_TRUE(control_->Play(10, 20, 0));  // nothing to play
+  EXPECT_FALSE(control_->IsPlaying());
+  EXPECT_EQ(control_->CurrentFrame(), 10u);
+}
+
+TEST_F(AnimateCtrlTest, RangesOutsideTheClipAreRefused) {
+  ASSERT_TRUE(control_->Open(kClipPath));
+  ASSERT_TRUE(control_->Seek(5));
+  struct Range {
+    UINT from, to;
+  };
+  for (const Range r : {Range{6, 5}, Range{82, CAnimateCtrl::kLastFrame}, Range{0, 82}, Range{0xFFFF, 0xFFFF},
+                        Range{static_cast<UINT>(-1), static_cast<UINT>(-1)}}) {
+    EXPECT_FALSE(control_->Play(r.from, r.to, 1)) << r.from << ".." << r.to;
+  }
+  EXPECT_FALSE(control_->Seek(82));
+  EXPECT_FALSE(control_->IsPlaying());
+  EXPECT_EQ(control_->CurrentFrame(), 5u);
+}
+
+TEST_F(AnimateCtrlTest, ABadClipLeavesTheControlBlank) {
+  const std::string bad = (std::filesystem::temp_directory_path() / "scrivlet_bad_clip.avi").string();
+  {
+    std::ifstream in(kClipPath, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream out(bad, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+  }
+  ASSERT_TRUE(control_->Open(kClipPath));
+  ASSERT_TRUE(control_->Play(0, CAnimateCtrl::kLastFrame, CAnimateCtrl::kForever));
+  EXPECT_FALSE(control_->Open(bad));
+  EXPECT_FALSE(control_->Open("/nonexistent/clip.avi"));
+  std::filesystem::remove(bad);
+  EXPECT_FALSE(control_->IsOpen());
+  EXPECT_FALSE(control_->IsPlaying());
+  EXPECT_FALSE(control_->Play(0, CAnimateCtrl::kLastFrame, 1));
+  EXPECT_FALSE(control_->Seek(0));
+  EXPECT_FALSE(control_->Stop());
+  const wxColour background = control_->GetBackgroundColour();
+  const std::vector<std::uint8_t> painted = Painted(*control_, 170, 35);
+  for (std::size_t i = 0; i < painted.size(); i += 3) {
+    ASSERT_EQ(painted[i], background.Red());
+    ASSERT_EQ(painted[i + 1], background.Green());
+    ASSERT_EQ(painted[i + 2], background.Blue());
+  }
+  control_->Refresh();
+  RunUntil([] { return false; }, 0.1);  // painting the blank control must not fail
+}
+
+TEST(ProgramIconTest, HoldsBothSizes) {
+  wxInitAllImageHandlers();
+  const wxIconBundle icons(kIconPath, wxBITMAP_TYPE_ICO);
+  ASSERT_FALSE(icons.IsEmpty());
+  EXPECT_EQ(icons.GetIconCount(), 2u);
+  for (int size : {32, 16}) {
+    const wxIcon icon = icons.GetIcon(wxSize(size, size), wxIconBundle::FALLBACK_NONE);
+    ASSERT_TRUE(icon.IsOk()) << size;
+    EXPECT_EQ(icon.GetWidth(), size);
+  }
+}
+
+class TestApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+}  // namespace
+
+// The window tests need an application object and a display; listing them
+// (as the build does) needs neither.
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
+  wxApp::SetInstance(new TestApp);
+  if (!wxEntryStart(argc, argv)) {
+    std::fprintf(stderr, "cannot start the window system (is DISPLAY set?)\n");
+    return 1;
+  }
+  wxTheApp->CallOnInit();
+  const int result = RUN_ALL_TESTS();
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return result;
+}
