@@ -23,19 +23,12 @@ constexpr UINT WM_QUERY_SHOW_ADVANCED = WM_APP + 0x10;
 
 constexpr const char* kOutputFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
 
-void RegisterAnimateCtrl() {
-  RegisterTemplateControl("CAnimateCtrl", [](wxWindow* parent, int id, const wxPoint& pos, const wxSize& size) {
-    return new CAnimateCtrl(parent, id, pos, size);
-  });
-}
-
 }  // namespace
 
 CMainDlg::CMainDlg(wxWindow* pParent)
     : CDialog("IDD_MAIN", IDD_MAIN, pParent),
       m_hIcon(GetRecoveryApp().LoadIcon(IDR_MAINFRAME)),
       m_wndMessages(*this, GetRecoveryApp().UiMessageThread()) {
-  RegisterAnimateCtrl();
   Bind(wxEVT_PAINT, &CMainDlg::OnPaint, this);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStart(); }, IDC_START);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdvanced(); }, IDC_ADVANCED);
@@ -134,7 +127,7 @@ void CMainDlg::OnStart() {
     MessageBoxA(this, "The scan could not be started.", "Notice", MB_ICONERROR);
     return;
   }
-  m_animate->Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1));
+  m_animate->Play(0, static_cast<UINT>(-1), CAnimateCtrl::kForever);
 }
 
 std::unique_ptr<CWinThread> CMainDlg::BeginWorker() { return AfxBeginThread(ScanThreadProc, nullptr); }

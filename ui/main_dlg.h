@@ -23,12 +23,12 @@
 #include <wx/iconbndl.h>
 
 #include "floppy/disk_geometry.h"
+#include "platform/gui/animate_ctrl.h"
 #include "platform/gui/dialog.h"
 #include "platform/output_file.h"
 #include "platform/window_message.h"
 #include "platform/worker_thread.h"
 #include "recovery/scan_host.h"
-#include "ui/animate_ctrl_placeholder.h"
 
 class wxButton;
 class wxCheckBox;

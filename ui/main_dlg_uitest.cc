@@ -160,7 +160,12 @@ TEST_F(MainDlgTest, TemplatePlacesTheElevenControlsInTabOrder) {
       EXPECT_EQ(child->GetLabel().utf8_string(), e.text);
     }
     EXPECT_EQ(child->GetPosition(), dlg_.ConvertDialogToPixels(wxPoint(e.x, e.y)));
-    EXPECT_EQ(child->GetSize(), dlg_.ConvertDialogToPixels(wxSize(e.w, e.h)));
+    if (kind == "animation") {
+      // Without centring, the control takes the size of its clip, 170 x 35 pixels.
+      EXPECT_EQ(child->GetSize(), wxSize(170, 35));
+    } else {
+      EXPECT_EQ(child->GetSize(), dlg_.ConvertDialogToPixels(wxSize(e.w, e.h)));
+    }
   }
   EXPECT_EQ(dlg_.GetTitle(), "Scrivlet (BETA .91b)");
   EXPECT_EQ(dlg_.GetClientSize(), dlg_.ConvertDialogToPixels(wxSize(287, 191)));

@@ -10,6 +10,7 @@
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
+#include "platform/gui/animate_ctrl.h"
 #include "platform/gui/control_style.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/gui/static_icon.h"
@@ -100,6 +101,11 @@ bool LoadTemplates() {
     if (Factories().count("CProgressCtrl") == 0) {
       RegisterTemplateControl("CProgressCtrl", [](wxWindow* parent, int id, const wxPoint& pos, const wxSize& size) {
         return new CProgressCtrl(parent, id, pos, size);
+      });
+    }
+    if (Factories().count("CAnimateCtrl") == 0) {
+      RegisterTemplateControl("CAnimateCtrl", [](wxWindow* parent, int id, const wxPoint& pos, const wxSize& size) {
+        return new CAnimateCtrl(parent, id, pos, size);
       });
     }
     if (Factories().count("CStaticIcon") == 0) {
