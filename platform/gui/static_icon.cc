@@ -1,7 +1,5 @@
 #include "platform/gui/static_icon.h"
 
-#include <algorithm>
-
 #include <wx/dcclient.h>
 
 #include "platform/gui/app_icon.h"
@@ -9,13 +7,12 @@
 CStaticIcon::CStaticIcon(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxControl(parent, id, pos, size, wxBORDER_NONE), icons_(LoadAppIcon()) {
   Bind(wxEVT_PAINT, &CStaticIcon::OnPaint, this);
+  if (HasIcon()) SetSize(wxSize(32, 32));
 }
 
 void CStaticIcon::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   if (!HasIcon()) return;
-  const wxSize client = GetClientSize();
-  const int side = std::min({client.x, client.y, 32}) >= 32 ? 32 : 16;
-  const wxIcon icon = icons_.GetIcon(wxSize(side, side), wxIconBundle::FALLBACK_NEAREST_LARGER);
+  const wxIcon icon = icons_.GetIcon(wxSize(32, 32), wxIconBundle::FALLBACK_NEAREST_LARGER);
   if (icon.IsOk()) dc.DrawIcon(icon, 0, 0);
 }

@@ -1,6 +1,7 @@
 // CStaticIcon: a picture control showing the application's icon
-// (IDR_MAINFRAME) at its top left, at the largest size that fits, up to
-// 32 x 32 pixels. Blank when the icon is missing.
+// (IDR_MAINFRAME) at its natural size, 32 x 32 pixels: like an icon control
+// on Windows, it takes the icon's size whatever size it was given. Blank
+// (and of the size it was given) when the icon is missing.
 #pragma once
 
 #include <wx/control.h>
