@@ -57,11 +57,6 @@ void CFile::Write(const void* buffer, std::size_t count) {
 bool CFile::Close() {
   if (fd_ < 0) return !Failed();
   Flush();
-  // A file system may report a lost write only here (NFS, a full quota). A
-  // pipe or a device cannot be synced; that is no failure.
-  if (!Failed() && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
-    RecordFailure("write", errno);
-  }
   // On Linux the descriptor is released even when close is interrupted, and
   // the data has been handed over; so EINTR is no failure and no retry.
   if (::close(fd_) != 0 && errno != EINTR) RecordFailure("close", errno);

@@ -71,6 +71,10 @@ void MessageThread::Enqueue(Entry entry) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     (entry.reply ? sent_ : posted_).push_back(entry);
+    // One wake-up until the owner looks at its queue again: waking another
+    // thread is dear, and it handles everything queued when it comes.
+    if (wakePending_) return;
+    wakePending_ = true;
     wake = wake_;
   }
   queued_.notify_all();
@@ -92,6 +96,7 @@ bool MessageThread::HandleOneSent(std::unique_lock<std::mutex>& lock) {
 
 std::size_t MessageThread::DispatchPending() {
   std::unique_lock<std::mutex> lock(mutex_);
+  wakePending_ = false;
   std::size_t handled = 0;
   while (HandleOneSent(lock)) ++handled;
   for (std::size_t n = posted_.size(); n > 0 && !posted_.empty(); --n) {
@@ -108,6 +113,7 @@ std::size_t MessageThread::DispatchPending() {
 
 void MessageThread::WaitForMessage(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex_);
+  wakePending_ = false;
   if (sent_.empty() && posted_.empty()) queued_.wait_for(lock, timeout);
 }
 
@@ -119,6 +125,7 @@ void MessageThread::WaitHandlingSends(const std::function<bool()>& done) {
     lock.unlock();
     if (done()) return;
     lock.lock();
+    wakePending_ = false;
     if (sent_.empty()) queued_.wait_for(lock, std::chrono::milliseconds(5));
   }
 }

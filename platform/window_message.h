@@ -51,8 +51,9 @@ class MessageThread {
   MessageThread(const MessageThread&) = delete;
   MessageThread& operator=(const MessageThread&) = delete;
 
-  // Called from any thread each time a message is queued, so that a toolkit's
-  // event loop can schedule DispatchPending on the owner thread.
+  // Called from any thread when a message is queued and the owner has not
+  // been woken since it last looked at its queue, so that a toolkit's event
+  // loop can schedule DispatchPending on the owner thread.
   void SetWakeHandler(std::function<void()> wake);
 
   bool IsOwnerThread() const { return std::this_thread::get_id() == owner_; }
@@ -95,4 +96,5 @@ class MessageThread {
   std::deque<Entry> sent_;
   std::deque<Entry> posted_;
   std::function<void()> wake_;
+  bool wakePending_ = false;  // woken, and not yet looked at the queue
 };
