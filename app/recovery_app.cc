@@ -1,5 +1,7 @@
 #include "app/recovery_app.h"
 
+#include <chrono>
+
 #include "app/app_access.h"
 #include "platform/gui/app_icon.h"
 #include "platform/gui/dialog.h"
@@ -21,8 +23,20 @@ CRecoveryApp::~CRecoveryApp() {
 bool CRecoveryApp::OnInit() {
   AfxSetApp(this);
   messages_ = std::make_unique<MessageThread>();
-  messages_->SetWakeHandler([this] { CallAfter([this] { messages_->DispatchPending(); }); });
+  messages_->SetWakeHandler([this] { CallAfter([this] { DispatchWindowMessages(); }); });
   return true;
+}
+
+void CRecoveryApp::DispatchWindowMessages() {
+  // A worker that sends a message usually sends the next one a few
+  // microseconds after its answer: take those here too, rather than one
+  // round through the toolkit's event loop for each, but give the loop back
+  // after a few milliseconds so that windows still paint and take input.
+  using Clock = std::chrono::steady_clock;
+  const auto giveBack = Clock::now() + std::chrono::milliseconds(8);
+  while (messages_->DispatchPending() > 0 && Clock::now() < giveBack) {
+    messages_->WaitForMessage(std::chrono::milliseconds(1));
+  }
 }
 
 int CRecoveryApp::OnRun() {

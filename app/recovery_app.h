@@ -55,6 +55,9 @@ class CRecoveryApp : public wxApp, public RecoverySettings {
  protected:
   // ID_HELP (F1): help for the window that sent the command.
   void OnHelp(wxCommandEvent& event);
+  // Handles the UI thread's queued window messages (scheduled on the
+  // toolkit's event loop whenever a message is queued).
+  void DispatchWindowMessages();
 
  private:
   RegistryProfile profile_;

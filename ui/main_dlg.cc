@@ -44,6 +44,7 @@ CMainDlg::~CMainDlg() {
 
 void CMainDlg::DoDataExchange(CDataExchange* pDX) {
   CDialog::DoDataExchange(pDX);
+  if (m_editOutput != nullptr) FlushPanelText();
   DDX_Control(pDX, IDC_HELP_BUTTON, m_btnHelp);
   DDX_Control(pDX, IDC_OUTPUT, m_editOutput);
   DDX_Control(pDX, IDC_SELECT_OUTPUT, m_btnSelectOutput);
@@ -117,6 +118,7 @@ void CMainDlg::OnStart() {
   }
   m_btnStart->SetLabel("&Stop");
   EnableScanControls(false);
+  m_panelPending.reset();
   m_editOutput->ChangeValue(wxString());
   m_bStopScan = 0;
   g_pMainDlg = this;
@@ -145,6 +147,7 @@ LRESULT CMainDlg::OnScanDone(WPARAM, LPARAM) {
   }
   m_pWorker.reset();
   m_bStopScan = 0;
+  FlushPanelText();
   ShowIdle();
   return 0;
 }
@@ -167,12 +170,25 @@ void CMainDlg::EnableScanControls(bool enable) {
 LRESULT CMainDlg::OnScanStatus(WPARAM wParam, LPARAM lParam) {
   if (lParam == 0) return 1;
   const wxString text = AnsiToWx(*reinterpret_cast<const std::string*>(lParam));
-  if (wParam == 1) {
-    m_editOutput->ChangeValue(m_editOutput->GetValue() + text);
-  } else {
-    m_editOutput->ChangeValue(text);
-  }
+  SetPanelText(wParam == 1 ? GetPanelText() + text : text);
   return 0;
+}
+
+wxString CMainDlg::GetPanelText() const { return m_panelPending ? *m_panelPending : m_editOutput->GetValue(); }
+
+void CMainDlg::SetPanelText(const wxString& text) {
+  // Status texts can come thousands of times a second, far more often than
+  // a window can show them: the panel takes the last one each time the
+  // toolkit's event loop comes round, before it paints.
+  const bool flushQueued = m_panelPending.has_value();
+  m_panelPending = text;
+  if (!flushQueued) CallAfter([this] { FlushPanelText(); });
+}
+
+void CMainDlg::FlushPanelText() {
+  if (!m_panelPending) return;
+  m_editOutput->ChangeValue(*m_panelPending);
+  m_panelPending.reset();
 }
 
 void CMainDlg::OnSelectOutput() {

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <wx/iconbndl.h>
@@ -98,6 +99,12 @@ class CMainDlg : public CDialog, public ScanHost {
   // animation, progress).
   void ShowIdle();
   void EnableScanControls(bool enable);
+  // The output panel's text, including a status text not shown yet.
+  wxString GetPanelText() const;
+  // Sets the panel's text; the control shows it when the event loop next
+  // comes round (or at once through FlushPanelText).
+  void SetPanelText(const wxString& text);
+  void FlushPanelText();
 
   std::atomic<std::int32_t> m_bStopScan{0};
   std::unique_ptr<CWinThread> m_pWorker;
@@ -116,6 +123,7 @@ class CMainDlg : public CDialog, public ScanHost {
   BOOL m_bShowAdvanced = FALSE;
   std::string m_strOutputText;
   wxIconBundle m_hIcon;
+  std::optional<wxString> m_panelPending;  // panel text the control does not show yet
   MessageTarget m_wndMessages;
 };
 

@@ -333,8 +333,22 @@ TEST_F(MainDlgTest, StatusMessageReplacesAppendsOrIsIgnored) {
     Access::Panel(dlg_)->ChangeValue("before\r\n");
     const LPARAM l = c.withText ? reinterpret_cast<LPARAM>(&text) : 0;
     EXPECT_EQ(Access::ScanStatus(dlg_, c.mode, l), c.result);
+    PumpEvents();  // the panel shows a new text when the event loop comes round
     EXPECT_EQ(Panel(), c.panel);
   }
+}
+
+TEST_F(MainDlgTest, ManyStatusTextsAtOnceLeaveTheLastOneInThePanel) {
+  Access::Panel(dlg_)->ChangeValue("old");
+  std::string text;
+  for (int i = 0; i < 50; ++i) {
+    text = FormatScanStatus(0, 0, i, i * 10);
+    Access::ScanStatus(dlg_, 0, reinterpret_cast<LPARAM>(&text));
+  }
+  const std::string tail = "\r\nappended";
+  Access::ScanStatus(dlg_, 1, reinterpret_cast<LPARAM>(&tail));  // appends to the newest text
+  PumpEvents();
+  EXPECT_EQ(Panel(), FormatScanStatus(0, 0, 49, 490) + tail);
 }
 
 TEST_F(MainDlgTest, WindowMenuCommandsTenToOneFOpenTheAboutBox) {

@@ -55,9 +55,9 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 }
 
 void PumpEvents() {
+  GetRecoveryApp().UiMessageThread().DispatchPending();
   wxEventLoopBase* loop = wxEventLoopBase::GetActive();
   if (loop != nullptr) loop->YieldFor(wxEVT_CATEGORY_ALL);
-  GetRecoveryApp().UiMessageThread().DispatchPending();
 }
 
 void PumpFor(std::chrono::milliseconds duration) {
