@@ -22,7 +22,9 @@
 #include "app/recovery_app.h"
 #include "platform/drive_a.h"
 #include "platform/fake_sector_source.h"
+#include "platform/gui/dialog_template.h"
 #include "platform/gui/progress_ctrl.h"
+#include "platform/gui/static_icon.h"
 #include "platform/scoped_temp_dir.h"
 #include "platform/test_files.h"
 #include "recovery/scan_worker.h"
@@ -163,6 +165,11 @@ TEST_F(MainDlgTest, TemplatePlacesTheElevenControlsInTabOrder) {
     if (kind == "animation") {
       // Without centring, the control takes the size of its clip, 170 x 35 pixels.
       EXPECT_EQ(child->GetSize(), wxSize(170, 35));
+    } else if (kind == "check") {
+      // As wide as the template says; at least as high (GTK's indicator may need more).
+      const wxSize templ = dlg_.ConvertDialogToPixels(wxSize(e.w, e.h));
+      EXPECT_EQ(child->GetSize().x, templ.x);
+      EXPECT_GE(child->GetSize().y, templ.y);
     } else {
       EXPECT_EQ(child->GetSize(), dlg_.ConvertDialogToPixels(wxSize(e.w, e.h)));
     }
@@ -450,6 +457,49 @@ TEST_F(MainDlgTest, SelectOutputFileKeepsThePathUnlessAFileIsChosen) {
     EXPECT_EQ(Access::OutputPath(dlg_), step.path);
   }
   EXPECT_EQ(std::filesystem::file_size(dir_ / "README"), 8u);  // choosing a file does not touch it
+}
+
+TEST(MainDlgResources, MissingIconClipOrStringLeaveThoseBlankAndTheDialogWorking) {
+  const std::string res = std::string(SCRIVLET_SOURCE_DIR) + "/res/";
+  const struct {
+    bool withStrings;
+    std::size_t menuItems;  // Minimize, Close (+ separator and About)
+  } cases[] = {{true, 4}, {false, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.withStrings);
+    ScopedTempDir dir;
+    for (const char* file : {"main_dlg.xrc", "about_dlg.xrc"}) std::filesystem::copy_file(res + file, dir / file);
+    if (c.withStrings) std::filesystem::copy_file(res + "strings.txt", dir / "strings.txt");
+    SetResourceDirForTesting(dir.path());
+    {
+      RecordingMainDlg dlg;
+      ASSERT_TRUE(dlg.Create());
+      dlg.Show();
+      PumpEvents();
+      EXPECT_FALSE(Access::Animation(dlg)->IsOpen());
+      EXPECT_TRUE(Access::Icon(dlg).IsEmpty());
+      ASSERT_NE(dlg.GetSystemMenu(FALSE), nullptr);
+      EXPECT_EQ(dlg.GetSystemMenu(FALSE)->Items().size(), c.menuItems);
+
+      auto disk = std::make_shared<FakeSectorSource>();
+      disk->InstallAsDriveA();
+      TestTempDir out;
+      Access::OutputPath(dlg) = out / "blank.txt";
+      ASSERT_TRUE(ClickButton(&dlg, IDC_START));
+      ASSERT_TRUE(PumpUntil([&] { return Access::Worker(dlg) == nullptr; }));
+      FakeSectorSource::UninstallDriveA();
+      EXPECT_EQ(dlg.dones, 1);
+      EXPECT_EQ(Label(&dlg, IDC_START), "&Start");
+
+      CAboutDlg about;
+      ASSERT_TRUE(about.Create());
+      auto* icon = dynamic_cast<CStaticIcon*>(about.FindWindow(IDR_MAINFRAME));
+      ASSERT_NE(icon, nullptr);
+      EXPECT_FALSE(icon->HasIcon());
+      dlg.Hide();
+    }
+    SetResourceDirForTesting("");
+  }
 }
 
 }  // namespace

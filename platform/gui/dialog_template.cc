@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
@@ -180,6 +181,15 @@ bool LoadDialogTemplate(wxDialog* dlg, wxWindow* parent, const char* name) {
   bool dialogUnits = false;
   if (TemplateSize(name, size, dialogUnits)) {
     dlg->SetClientSize(dialogUnits ? dlg->ConvertDialogToPixels(size) : size);
+  }
+  // GTK draws a check box's indicator at a fixed least size: a box given a
+  // smaller height overflows it and GTK complains, so such boxes grow
+  // downwards to the height GTK needs. Everything else keeps its size.
+  for (wxWindow* child : dlg->GetChildren()) {
+    if (dynamic_cast<wxCheckBox*>(child) == nullptr) continue;
+    const wxSize given = child->GetSize();
+    const int needed = child->GetBestSize().y;
+    if (given.y < needed) child->SetSize(wxSize(given.x, needed));
   }
   dlg->Centre();
   return true;
