@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <wx/log.h>
+
 #include "app/app_access.h"
 #include "platform/gui/app_icon.h"
 #include "platform/gui/dialog.h"
@@ -21,6 +23,9 @@ CRecoveryApp::~CRecoveryApp() {
 }
 
 bool CRecoveryApp::OnInit() {
+  // The toolkit's own diagnostics go to standard error, never into message
+  // boxes: the program tells the user of its own two failures only.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
   AfxSetApp(this);
   messages_ = std::make_unique<MessageThread>();
   messages_->SetWakeHandler([this] { CallAfter([this] { DispatchWindowMessages(); }); });

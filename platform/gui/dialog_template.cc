@@ -98,6 +98,8 @@ bool LoadTemplates() {
 
   wxXmlResource* res = wxXmlResource::Get();
   if (loaded.empty()) {
+    // Templates are read once; a file changed or removed later does not matter.
+    res->SetFlags(res->GetFlags() | wxXRC_NO_RELOADING);
     for (const NamedId& n : kIds) wxXmlResource::GetXRCID(n.name, n.id);
     if (Factories().count("CProgressCtrl") == 0) {
       RegisterTemplateControl("CProgressCtrl", [](wxWindow* parent, int id, const wxPoint& pos, const wxSize& size) {
