@@ -188,26 +188,4 @@ TEST(ProgramIconTest, HoldsBothSizes) {
   }
 }
 
-class TestApp : public wxApp {
- public:
-  bool OnInit() override { return true; }
-};
-
 }  // namespace
-
-// The window tests need an application object and a display; listing them
-// (as the build does) needs neither.
-int main(int argc, char** argv) {
-  testing::InitGoogleTest(&argc, argv);
-  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
-  wxApp::SetInstance(new TestApp);
-  if (!wxEntryStart(argc, argv)) {
-    std::fprintf(stderr, "cannot start the window system (is DISPLAY set?)\n");
-    return 1;
-  }
-  wxTheApp->CallOnInit();
-  const int result = RUN_ALL_TESTS();
-  wxTheApp->OnExit();
-  wxEntryCleanup();
-  return result;
-}

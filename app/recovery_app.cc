@@ -1,0 +1,93 @@
+#include "app/recovery_app.h"
+
+#include <chrono>
+
+#include "app/app_access.h"
+#include "platform/gui/app_icon.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/enable_3d_controls.h"
+#include "res/resource.h"
+#include "ui/main_dlg.h"
+
+CRecoveryApp::CRecoveryApp() {
+  SetAppName("Scrivlet");
+  SetAppDisplayName("Scrivlet");
+  Bind(wxEVT_MENU, &CRecoveryApp::OnHelp, this, ID_HELP);
+}
+
+CRecoveryApp::~CRecoveryApp() {
+  if (AfxGetApp() == this) AfxSetApp(nullptr);
+}
+
+bool CRecoveryApp::OnInit() {
+  AfxSetApp(this);
+  messages_ = std::make_unique<MessageThread>();
+  messages_->SetWakeHandler([this] { CallAfter([this] { DispatchWindowMessages(); }); });
+  return true;
+}
+
+void CRecoveryApp::DispatchWindowMessages() {
+  // A worker that sends a message usually sends the next one a few
+  // microseconds after its answer: take those here too, rather than one
+  // round through the toolkit's event loop for each, but give the loop back
+  // after a few milliseconds so that windows still paint and take input.
+  using Clock = std::chrono::steady_clock;
+  const auto giveBack = Clock::now() + std::chrono::milliseconds(8);
+  while (messages_->DispatchPending() > 0 && Clock::now() < giveBack) {
+    messages_->WaitForMessage(std::chrono::milliseconds(1));
+  }
+}
+
+int CRecoveryApp::OnRun() {
+  InitInstance();
+  return 0;
+}
+
+int CRecoveryApp::OnExit() {
+  if (help_ != nullptr) help_->WinHelp(0, HELP_QUIT);
+  help_.reset();
+  if (messages_ != nullptr) messages_->SetWakeHandler(nullptr);
+  return 0;
+}
+
+BOOL CRecoveryApp::InitInstance() {
+  Enable3dControls();
+  profile_.SetRegistryKey("Halvorn");
+  profile_.SetProfileName("Scrivlet");
+  LoadRecoverySettings(profile_, *this);
+
+  CMainDlg dlg(nullptr);
+  SetTopWindow(&dlg);
+  dlg.DoModal();
+  SaveRecoverySettings(profile_, *this);
+  return FALSE;
+}
+
+HelpBook& CRecoveryApp::Help() {
+  if (help_ == nullptr) {
+    help_ = std::make_unique<HelpBook>(ResourcePath("help/scrivlet.hhp"));
+    help_->MapContext(HID_BASE_RESOURCE + IDD_MAIN, "main.html");
+    help_->MapContext(HID_BASE_RESOURCE + IDD_ADVANCED, "advanced.html");
+    help_->MapContext(HID_BASE_RESOURCE + IDD_ABOUTBOX, "about.html");
+  }
+  return *help_;
+}
+
+void CRecoveryApp::WinHelp(DWORD data, UINT command) { Help().WinHelp(data, command); }
+
+wxIconBundle CRecoveryApp::LoadIcon(UINT nIDResource) const {
+  return nIDResource == IDR_MAINFRAME ? LoadAppIcon() : wxIconBundle();
+}
+
+void CRecoveryApp::OnHelp(wxCommandEvent& event) {
+  auto* dialog = dynamic_cast<CDialog*>(event.GetEventObject());
+  if (dialog == nullptr) dialog = dynamic_cast<CDialog*>(GetTopWindow());
+  if (dialog != nullptr) {
+    WinHelp(dialog->HelpContext(), HELP_CONTEXT);
+  } else {
+    WinHelp(0, HELP_CONTENTS);
+  }
+}
+
+CRecoveryApp& GetRecoveryApp() { return *dynamic_cast<CRecoveryApp*>(wxApp::GetInstance()); }

@@ -1,0 +1,69 @@
+// CRecoveryApp: the application object of the desktop program. It holds the
+// eight recovery settings as its own members (it is a RecoverySettings and
+// registers itself with AfxSetApp) and carries the program's whole life in
+// InitInstance: profile set-up, loading the settings, the main dialog run
+// modally as the main window, saving the settings. The main dialog's modal
+// loop is the program's only message loop; the process then exits with 0.
+//
+// It owns the UI thread's MessageThread: window messages that worker threads
+// send or post to the UI thread's windows are handled from every modal loop
+// (the main dialog's, and those of the file dialog, message boxes and the
+// About box), because each queued message schedules their dispatch in the
+// toolkit's event loop.
+#pragma once
+
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/iconbndl.h>
+
+#include "app/recovery_settings.h"
+#include "platform/gui/win_help.h"
+#include "platform/registry_profile.h"
+#include "platform/window_message.h"
+
+class CRecoveryApp : public wxApp, public RecoverySettings {
+ public:
+  CRecoveryApp();
+  ~CRecoveryApp() override;
+
+  // Registers the application object, creates the UI thread's message queue.
+  bool OnInit() override;
+  // Runs InitInstance and returns 0, the process's exit status.
+  int OnRun() override;
+  int OnExit() override;
+
+  // Steps of the program's life, in order: Enable3dControls, the profile
+  // key "Halvorn" and profile name "Scrivlet" (whatever the executable is
+  // called), loading the settings, the main dialog (no parent) made the main
+  // window and run modally, saving the settings however the dialog ended
+  // (also when it could not be created). Returns FALSE.
+  virtual BOOL InitInstance();
+
+  // Help: HELP_CONTENTS shows the help book's contents; HELP_CONTEXT the
+  // page of a help context (HID_BASE_RESOURCE + a dialog template's number).
+  void WinHelp(DWORD data, UINT command = HELP_CONTEXT);
+  // The help book, opened at the first request.
+  HelpBook& Help();
+
+  // The icon IDR_MAINFRAME (empty when its file is missing).
+  wxIconBundle LoadIcon(UINT nIDResource) const;
+
+  RegistryProfile& Profile() { return profile_; }
+  MessageThread& UiMessageThread() { return *messages_; }
+
+ protected:
+  // ID_HELP (F1): help for the window that sent the command.
+  void OnHelp(wxCommandEvent& event);
+  // Handles the UI thread's queued window messages (scheduled on the
+  // toolkit's event loop whenever a message is queued).
+  void DispatchWindowMessages();
+
+ private:
+  RegistryProfile profile_;
+  std::unique_ptr<MessageThread> messages_;
+  std::unique_ptr<HelpBook> help_;
+};
+
+// The running application object.
+CRecoveryApp& GetRecoveryApp();

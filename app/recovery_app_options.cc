@@ -1,0 +1,63 @@
+#include "app/recovery_app_options.h"
+
+namespace {
+
+// Matches "--name VALUE" and "--name=VALUE"; advances `i` past what it used.
+bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string& value,
+               std::string& error, bool& matched) {
+  const std::string& arg = args[i];
+  matched = false;
+  if (arg == name) {
+    matched = true;
+    if (i + 1 >= args.size()) {
+      error = "option '" + name + "' needs a value";
+      return false;
+    }
+    value = args[++i];
+    return true;
+  }
+  if (arg.rfind(name + "=", 0) == 0) {
+    matched = true;
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (arg == "--version") {
+      options.version = true;
+      continue;
+    }
+    bool matched = false;
+    if (!TakeValue(args, i, "--drive-a", options.drive.path, error, matched)) return false;
+    if (matched) continue;
+    if (!TakeValue(args, i, "--mapfile", options.drive.mapfile, error, matched)) return false;
+    if (matched) continue;
+    error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
+    return false;
+  }
+  return true;
+}
+
+std::string AppUsage() {
+  return "Usage: scrivlet [--drive-a PATH] [--mapfile FILE]\n"
+         "Recovers the text of a damaged 1.44 MB floppy disk in drive A:, sector by\n"
+         "sector, into a text file of your choice.\n"
+         "\n"
+         "  --drive-a PATH   read drive A: from PATH: a disk image file or a block\n"
+         "                   device (default: /dev/fd0, else the first removable\n"
+         "                   device holding exactly 2,880 sectors of 512 bytes)\n"
+         "  --mapfile FILE   a GNU ddrescue mapfile for the image: the sectors it\n"
+         "                   marks as not rescued cannot be read\n"
+         "  --help           show this help and exit\n"
+         "  --version        show the version and exit\n";
+}

@@ -1,0 +1,241 @@
+#include "app/recovery_app.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_access.h"
+#include "app/recovery_app_options.h"
+#include "platform/gui/dialog_template.h"
+#include "platform/registry_profile.h"
+#include "platform/scoped_temp_dir.h"
+#include "platform/test_files.h"
+#include "res/resource.h"
+#include "ui/main_dlg.h"
+#include "ui/ui_test_support.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string ProfileFile() { return TestConfigHome() + "/Halvorn/Scrivlet.reg"; }
+
+RegistryProfile OurProfile() {
+  RegistryProfile profile;
+  profile.SetRegistryKey("Halvorn");
+  profile.SetProfileName("Scrivlet");
+  return profile;
+}
+
+RecoverySettings StoredSettings() {
+  RecoverySettings s;
+  s.Alphabet = s.Numeric = s.Punctuation = s.WriteSec = s.MaxWordSize = s.MaxDirtyness = -99;
+  s.IgnoreChars = s.MoreValid = "absent";
+  LoadRecoverySettings(OurProfile(), s);
+  return s;
+}
+
+// Ways to end the main dialog, acting on it from inside its modal loop.
+struct Ending {
+  const char* name;
+  std::function<void(CMainDlg&)> end;
+};
+
+class RecoveryAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::remove(ProfileFile()); }
+  void TearDown() override { SetResourceDirForTesting(""); }
+
+  // Runs the program's life (InitInstance) and ends the main dialog with
+  // `end` once it is up.
+  void RunProgram(const std::function<void(CMainDlg&)>& end) {
+    Watchdog watchdog(20s, "InitInstance");
+    CMainDlg* seen = nullptr;
+    CallAfter([&] {
+      seen = dynamic_cast<CMainDlg*>(GetRecoveryApp().GetTopWindow());
+      if (seen != nullptr && seen->IsModal()) {
+        EXPECT_EQ(AfxGetApp(), static_cast<RecoverySettings*>(&GetRecoveryApp()));
+        end(*seen);
+      }
+    });
+    EXPECT_EQ(GetRecoveryApp().InitInstance(), FALSE);
+    ranDialog_ = seen != nullptr;
+    PumpEvents();  // the scheduled action, if no dialog ran it
+  }
+
+  bool ranDialog_ = false;
+};
+
+const Ending kEndings[] = {
+    {"Close", [](CMainDlg& d) { EXPECT_TRUE(ClickButton(&d, IDOK)); }},
+    {"Escape", [](CMainDlg& d) { SendKey(&d, WXK_ESCAPE); }},
+    {"close box", [](CMainDlg& d) { d.Close(); }},
+    {"window menu Close", [](CMainDlg& d) { d.SendSysCommand(SC_CLOSE); }},
+};
+
+TEST_F(RecoveryAppTest, FirstRunWritesAllEightDefaultsHoweverTheDialogEnds) {
+  for (const Ending& ending : kEndings) {
+    SCOPED_TRACE(ending.name);
+    std::filesystem::remove(ProfileFile());
+    RunProgram(ending.end);
+    EXPECT_TRUE(ranDialog_);
+    EXPECT_EQ(StoredSettings(), RecoverySettings{});
+    const std::string file = ReadWholeFile(ProfileFile());
+    EXPECT_NE(file.find("[HKEY_CURRENT_USER\\Software\\Halvorn\\Scrivlet\\Options]"), std::string::npos) << file;
+    EXPECT_EQ(GetRecoveryApp().GetTopWindow(), nullptr);  // the main window is gone
+  }
+}
+
+TEST_F(RecoveryAppTest, StoredValuesAreLoadedAsTheyAreAndWrittenBackUnchanged) {
+  RecoverySettings odd;
+  odd.Alphabet = 7;
+  odd.WriteSec = 1;
+  odd.MaxWordSize = 500;
+  odd.MaxDirtyness = -4;
+  odd.IgnoreChars = "xyz";
+  odd.MoreValid = "";  // stored empty stays empty
+  for (const Ending& ending : kEndings) {
+    SCOPED_TRACE(ending.name);
+    RegistryProfile profile = OurProfile();
+    SaveRecoverySettings(profile, odd);
+    RecoverySettings loadedByDialog;
+    RunProgram([&](CMainDlg& d) {
+      loadedByDialog = GetRecoveryApp();
+      ending.end(d);
+    });
+    EXPECT_EQ(loadedByDialog, odd);
+    EXPECT_EQ(StoredSettings(), odd);
+  }
+}
+
+TEST_F(RecoveryAppTest, ADialogThatCannotBeCreatedStillSavesTheSettings) {
+  ScopedTempDir noTemplates;
+  SetResourceDirForTesting(noTemplates.path());
+  RecoverySettings stored;
+  stored.MaxWordSize = 42;
+  RegistryProfile profile = OurProfile();
+  SaveRecoverySettings(profile, stored);
+  std::filesystem::remove(ProfileFile() + ".bak");
+
+  RunProgram([](CMainDlg& d) { d.Close(); });
+  EXPECT_FALSE(ranDialog_);
+  EXPECT_EQ(StoredSettings(), stored);
+}
+
+TEST_F(RecoveryAppTest, SettingsChangedWhileTheDialogRunsAreWrittenAtExit) {
+  RunProgram([](CMainDlg& d) {
+    GetRecoveryApp().MaxDirtyness = 9;
+    GetRecoveryApp().IgnoreChars = "\x01\xff";
+    SendKey(&d, WXK_ESCAPE);
+  });
+  RecoverySettings expected;
+  expected.MaxDirtyness = 9;
+  expected.IgnoreChars = "\x01\xff";
+  EXPECT_EQ(StoredSettings(), expected);
+  static_cast<RecoverySettings&>(GetRecoveryApp()) = RecoverySettings{};
+}
+
+TEST(AppOptions, ParsesTheDriveAndMapfileAndRefusesTheRest) {
+  const struct {
+    std::vector<std::string> args;
+    bool ok;
+    std::string path, mapfile;
+    bool help, version;
+    std::string error;
+  } cases[] = {
+      {{}, true, "", "", false, false, ""},
+      {{"--drive-a", "disk.img"}, true, "disk.img", "", false, false, ""},
+      {{"--drive-a=/dev/sdb", "--mapfile=m.map"}, true, "/dev/sdb", "m.map", false, false, ""},
+      {{"--mapfile", "x.map", "--drive-a", "x.img"}, true, "x.img", "x.map", false, false, ""},
+      {{"--help"}, true, "", "", true, false, ""},
+      {{"--version"}, true, "", "", false, true, ""},
+      {{"--drive-a"}, false, "", "", false, false, "option '--drive-a' needs a value"},
+      {{"--mapfile"}, false, "", "", false, false, "option '--mapfile' needs a value"},
+      {{"--frobnicate"}, false, "", "", false, false, "unknown option '--frobnicate'"},
+      {{"disk.img"}, false, "", "", false, false, "unexpected argument 'disk.img'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    AppOptions options;
+    std::string error;
+    EXPECT_EQ(ParseAppOptions(c.args, options, error), c.ok);
+    EXPECT_EQ(error, c.error);
+    if (!c.ok) continue;
+    EXPECT_EQ(options.drive.path, c.path);
+    EXPECT_EQ(options.drive.mapfile, c.mapfile);
+    EXPECT_EQ(options.help, c.help);
+    EXPECT_EQ(options.version, c.version);
+  }
+}
+
+// Runs `command` with the shell; returns its exit status and standard output.
+std::pair<int, std::string> RunShell(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  char buffer[512];
+  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  const int status = pipe != nullptr ? ::pclose(pipe) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(ProgramCommandLine, HelpAndVersionAnswerWithoutADisplay) {
+  const std::string program = std::string("env -u DISPLAY ") + SCRIVLET_GUI_PATH;
+  const auto version = RunShell(program + " --version");
+  EXPECT_EQ(version.first, 0);
+  EXPECT_EQ(version.second, "Scrivlet Version 0.91 BETA\n");
+  const auto help = RunShell(program + " --help");
+  EXPECT_EQ(help.first, 0);
+  EXPECT_EQ(help.second, AppUsage());
+  EXPECT_EQ(RunShell(program + " --nonsense 2>/dev/null").first, 1);
+}
+
+// The real program, renamed, closed with Escape by a (simulated) user.
+TEST(ProgramRun, ExitsWithZeroAndKeepsItsProfileNameWhenRenamed) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+  ScopedTempDir dir;
+  const std::string renamed = dir / "recover-my-disk";
+  std::filesystem::copy_file(SCRIVLET_GUI_PATH, renamed);
+  std::filesystem::permissions(renamed, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  const std::string config = dir / "config";
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::execl(renamed.c_str(), renamed.c_str(), "--drive-a", "/nonexistent", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // With no window manager the keyboard follows the pointer: put it on the
+  // dialog, then press Escape (again, while the window is still settling).
+  const auto window = RunShell("timeout 10 xdotool search --sync --onlyvisible --name 'Scrivlet \\(BETA' 2>/dev/null");
+  ASSERT_EQ(window.first, 0);
+  const std::string id = window.second.substr(0, window.second.find('\n'));
+  const std::string pressEscape = "xdotool mousemove --window " + id + " 100 60 sleep 0.2 key Escape >/dev/null 2>&1";
+  int status = 0;
+  pid_t done = 0;
+  for (int attempt = 0; attempt < 20 && done == 0; ++attempt) {
+    RunShell(pressEscape);
+    for (int i = 0; i < 10 && done == 0; ++i) {
+      done = ::waitpid(child, &status, WNOHANG);
+      if (done == 0) std::this_thread::sleep_for(50ms);
+    }
+  }
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the program did not end on Escape";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(std::filesystem::exists(config + "/Halvorn/Scrivlet.reg"));
+}
+
+}  // namespace

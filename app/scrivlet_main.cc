@@ -1,0 +1,34 @@
+// scrivlet: the desktop program. Reads its options, then hands over to the
+// application object.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+
+#include "app/recovery_app.h"
+#include "app/recovery_app_options.h"
+#include "platform/drive_a.h"
+
+int main(int argc, char** argv) {
+  AppOptions options;
+  std::string error;
+  if (!ParseAppOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    std::fprintf(stderr, "scrivlet: %s\nTry 'scrivlet --help' for more information.\n", error.c_str());
+    return 1;
+  }
+  if (options.help) {
+    std::fputs(AppUsage().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts(kVersionText);
+    return 0;
+  }
+  ConfigureDriveA(options.drive);
+
+  wxApp::SetInstance(new CRecoveryApp);
+  int wxArgc = 1;
+  char* wxArgv[] = {argv[0], nullptr};
+  return wxEntry(wxArgc, wxArgv);
+}

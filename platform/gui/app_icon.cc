@@ -1,0 +1,14 @@
+#include "platform/gui/app_icon.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include "platform/gui/dialog_template.h"
+
+wxIconBundle LoadAppIcon() {
+  const std::string path = ResourcePath("scrivlet.ico");
+  if (path.empty()) return {};
+  if (wxImage::FindHandler(wxBITMAP_TYPE_ICO) == nullptr) wxImage::AddHandler(new wxICOHandler);
+  wxLogNull quiet;  // a broken file gives no icon, not an error box
+  return wxIconBundle(wxString::FromUTF8(path), wxBITMAP_TYPE_ICO);
+}

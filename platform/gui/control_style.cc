@@ -1,0 +1,3 @@
+#include "platform/gui/control_style.h"
+
+void ApplyControlStyle() {}

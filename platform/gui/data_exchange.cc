@@ -1,0 +1,123 @@
+#include "platform/gui/data_exchange.h"
+
+#include <cctype>
+#include <climits>
+#include <string>
+
+#include <wx/checkbox.h>
+#include <wx/log.h>
+#include <wx/textentry.h>
+#include <wx/window.h>
+
+#include "platform/gui/ansi_text.h"
+#include "platform/gui/message_box.h"
+
+CDataExchange::CDataExchange(wxWindow* pDlgWnd, BOOL bSaveAndValidate)
+    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
+
+wxWindow* CDataExchange::PrepareCtrl(int nIDC) {
+  wxWindow* window = m_pDlgWnd != nullptr ? m_pDlgWnd->FindWindow(nIDC) : nullptr;
+  if (window == nullptr) {
+    FailSilently(nIDC);
+    return nullptr;
+  }
+  lastCtrl_ = window;
+  lastId_ = nIDC;
+  return window;
+}
+
+void CDataExchange::FailSilently(int nIDC) {
+  wxLogDebug("dialog data exchange: control %d is missing or of another kind", nIDC);
+  failed_ = true;
+  failedId_ = nIDC;
+}
+
+void CDataExchange::Fail(const std::string& message) {
+  failed_ = true;
+  failedId_ = lastId_;
+  if (!message.empty()) MessageBoxA(m_pDlgWnd, message, kValidationCaption, MB_ICONEXCLAMATION);
+  if (lastCtrl_ != nullptr) {
+    lastCtrl_->SetFocus();
+    if (auto* entry = dynamic_cast<wxTextEntry*>(lastCtrl_)) entry->SelectAll();
+  }
+}
+
+std::string RangeMessage(int minVal, int maxVal) {
+  return "Please enter a whole number from " + std::to_string(minVal) + " to " + std::to_string(maxVal) + ".";
+}
+
+bool ParseWholeNumber(const std::string& text, int& value) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (i < n && blank(text[i])) ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const std::size_t digitsStart = i;
+  long long magnitude = 0;
+  while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > static_cast<long long>(INT_MAX) + 1) return false;
+    ++i;
+  }
+  if (i == digitsStart) return false;
+  while (i < n && blank(text[i])) ++i;
+  if (i != n) return false;
+  const long long v = negative ? -magnitude : magnitude;
+  if (v > INT_MAX || v < INT_MIN) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
+  if (pDX->Failed()) return;
+  wxWindow* window = pDX->PrepareCtrl(nIDC);
+  if (window == nullptr) return;
+  auto* box = dynamic_cast<wxCheckBox*>(window);
+  if (box == nullptr) return pDX->FailSilently(nIDC);
+  if (pDX->m_bSaveAndValidate) {
+    value = box->GetValue() ? 1 : 0;
+  } else {
+    box->SetValue(value != 0);
+  }
+}
+
+namespace {
+
+wxTextEntry* PrepareText(CDataExchange* pDX, int nIDC) {
+  if (pDX->Failed()) return nullptr;
+  wxWindow* window = pDX->PrepareCtrl(nIDC);
+  if (window == nullptr) return nullptr;
+  auto* entry = dynamic_cast<wxTextEntry*>(window);
+  if (entry == nullptr) pDX->FailSilently(nIDC);
+  return entry;
+}
+
+}  // namespace
+
+void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value) {
+  wxTextEntry* entry = PrepareText(pDX, nIDC);
+  if (entry == nullptr) return;
+  if (pDX->m_bSaveAndValidate) {
+    value = WxToAnsi(entry->GetValue());
+  } else {
+    entry->ChangeValue(AnsiToWx(value));
+  }
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
+  wxTextEntry* entry = PrepareText(pDX, nIDC);
+  if (entry == nullptr) return;
+  if (pDX->m_bSaveAndValidate) {
+    int parsed = 0;
+    if (!ParseWholeNumber(WxToAnsi(entry->GetValue()), parsed)) return pDX->Fail(kWholeNumberMessage);
+    value = parsed;
+  } else {
+    entry->ChangeValue(wxString::Format("%d", value));
+  }
+}
+
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
+  if (pDX->Failed() || !pDX->m_bSaveAndValidate) return;
+  if (value < minVal || value > maxVal) pDX->Fail(RangeMessage(minVal, maxVal));
+}

@@ -1,0 +1,139 @@
+#include "platform/gui/dialog.h"
+
+#include <wx/app.h>
+
+#include "platform/gui/dialog_template.h"
+#include "res/resource.h"
+
+CDialog::CDialog(const char* templateName, UINT nIDTemplate, wxWindow* pParent)
+    : templateName_(templateName), templateId_(nIDTemplate), parent_(pParent) {
+  Bind(wxEVT_INIT_DIALOG, &CDialog::HandleInitDialog, this);
+  Bind(wxEVT_CHAR_HOOK, &CDialog::HandleCharHook, this);
+  Bind(wxEVT_CONTEXT_MENU, &CDialog::HandleContextMenu, this);
+  Bind(wxEVT_CLOSE_WINDOW, &CDialog::HandleClose, this);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, IDOK);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, IDCANCEL);
+}
+
+CDialog::~CDialog() { DestroyWindow(); }
+
+bool CDialog::Create() {
+  if (created_) return true;
+  if (!LoadDialogTemplate(this, parent_, templateName_.c_str())) return false;
+  created_ = true;
+  // Escape is handled here, not by the toolkit's button emulation.
+  SetEscapeId(wxID_NONE);
+  hasSystemMenu_ = HasFlag(wxSYSTEM_MENU);
+  ResetSystemMenu();
+  return UpdateData(FALSE) != 0;
+}
+
+int CDialog::DoModal() {
+  if (!created_ && !Create()) return -1;
+  const int result = ShowModal();
+  DestroyWindow();
+  return result;
+}
+
+BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
+  CDataExchange dx(this, bSaveAndValidate);
+  DoDataExchange(&dx);
+  return dx.Failed() ? 0 : 1;
+}
+
+void CDialog::EndDialog(int nResult) {
+  if (IsModal()) {
+    EndModal(nResult);
+  } else {
+    SetReturnCode(nResult);
+    Hide();
+  }
+}
+
+void CDialog::DestroyWindow() {
+  if (destroyed_ || !created_) return;
+  destroyed_ = true;
+  OnDestroy();
+  if (wxTheApp != nullptr && wxTheApp->GetTopWindow() == this) wxTheApp->SetTopWindow(nullptr);
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return 1;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::OnSysCommand(UINT nID, LPARAM) {
+  switch (nID & 0xFFF0) {
+    case SC_MINIMIZE: Iconize(true); break;
+    case SC_CLOSE: Close(); break;
+    default: break;
+  }
+}
+
+CMenu* CDialog::GetSystemMenu(BOOL bRevert) {
+  if (!hasSystemMenu_) return nullptr;
+  if (bRevert) ResetSystemMenu();
+  return &systemMenu_;
+}
+
+void CDialog::ResetSystemMenu() {
+  systemMenu_.RemoveAll();
+  if (!hasSystemMenu_) return;
+  if (HasFlag(wxMINIMIZE_BOX)) systemMenu_.AppendMenu(MF_STRING, SC_MINIMIZE, "Mi&nimize");
+  systemMenu_.AppendMenu(MF_STRING, SC_CLOSE, "&Close");
+}
+
+void CDialog::ShowSystemMenu(const wxPoint& pos) {
+  if (!hasSystemMenu_) return;
+  const UINT command = systemMenu_.TrackPopupMenu(this, pos);
+  if (command != 0) OnSysCommand(command, 0);
+}
+
+void CDialog::HandleInitDialog(wxInitDialogEvent&) {
+  // Once per window, however often it is shown.
+  if (initialised_) return;
+  initialised_ = true;
+  OnInitDialog();
+}
+
+void CDialog::HandleCharHook(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  const int mods = event.GetModifiers();
+  if (key == WXK_ESCAPE && mods == wxMOD_NONE) {
+    OnCancel();
+  } else if (key == WXK_F1 && mods == wxMOD_NONE) {
+    SendHelpCommand();
+  } else if ((key == WXK_F10 && mods == wxMOD_SHIFT) || key == WXK_MENU || key == WXK_WINDOWS_MENU ||
+             (key == WXK_SPACE && mods == wxMOD_ALT)) {
+    ShowSystemMenu(wxPoint(0, 0));
+  } else {
+    event.Skip();
+  }
+}
+
+void CDialog::HandleContextMenu(wxContextMenuEvent& event) {
+  // Only a click on the dialog itself; controls keep their own menus.
+  if (event.GetEventObject() != this) {
+    event.Skip();
+    return;
+  }
+  const wxPoint at = event.GetPosition() == wxDefaultPosition ? wxPoint(0, 0) : ScreenToClient(event.GetPosition());
+  ShowSystemMenu(at);
+}
+
+void CDialog::HandleClose(wxCloseEvent&) { OnCancel(); }
+
+void CDialog::SendHelpCommand() {
+  wxCommandEvent help(wxEVT_MENU, ID_HELP);
+  help.SetEventObject(this);
+  ProcessWindowEvent(help);
+}

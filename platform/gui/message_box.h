@@ -1,0 +1,26 @@
+// MessageBoxA: a modal message box owned by a window, with the style flags
+// and results the program uses. It runs the toolkit's modal loop, so window
+// messages from worker threads keep being handled while it is open.
+#pragma once
+
+#include <string>
+
+#include "platform/win_types.h"
+
+class wxWindow;
+
+inline constexpr UINT MB_OK = 0x00000000;
+inline constexpr UINT MB_OKCANCEL = 0x00000001;
+inline constexpr UINT MB_YESNO = 0x00000004;
+inline constexpr UINT MB_ICONERROR = 0x00000010;
+inline constexpr UINT MB_ICONQUESTION = 0x00000020;
+inline constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
+inline constexpr UINT MB_ICONINFORMATION = 0x00000040;
+
+// Results, as on Windows.
+inline constexpr int IDYES_RESULT = 6;
+inline constexpr int IDNO_RESULT = 7;
+
+// Shows `text` (Windows-1252) under `caption` and waits for the user.
+// Returns 1 (OK), 2 (Cancel), 6 (Yes) or 7 (No).
+int MessageBoxA(wxWindow* owner, const std::string& text, const std::string& caption, UINT type);

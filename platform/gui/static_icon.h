@@ -1,0 +1,18 @@
+// CStaticIcon: a picture control showing the application's icon
+// (IDR_MAINFRAME) at its natural size, 32 x 32 pixels: like an icon control
+// on Windows, it takes the icon's size whatever size it was given. Blank
+// (and of the size it was given) when the icon is missing.
+#pragma once
+
+#include <wx/control.h>
+#include <wx/iconbndl.h>
+
+class CStaticIcon : public wxControl {
+ public:
+  CStaticIcon(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+  bool HasIcon() const { return icons_.IsOk() && !icons_.IsEmpty(); }
+
+ private:
+  void OnPaint(wxPaintEvent& event);
+  wxIconBundle icons_;
+};

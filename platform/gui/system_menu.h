@@ -1,0 +1,50 @@
+// CMenu: the window menu of a dialog (what Windows calls its system menu).
+// GTK gives a program no access to the window manager's own menu, so each
+// dialog keeps this menu itself and shows it as a pop-up (CDialog opens it on
+// a right click on the dialog's background, on Shift+F10, on the Menu key and
+// on Alt+Space). A command chosen from it reaches the dialog's OnSysCommand.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+
+class wxWindow;
+class wxPoint;
+
+// Item kinds for AppendMenu.
+inline constexpr UINT MF_STRING = 0x0000;
+inline constexpr UINT MF_SEPARATOR = 0x0800;
+
+// System commands of the default items.
+inline constexpr UINT SC_MINIMIZE = 0xF020;
+inline constexpr UINT SC_CLOSE = 0xF060;
+
+class CMenu {
+ public:
+  struct Item {
+    UINT flags;        // MF_STRING or MF_SEPARATOR
+    UINT id;           // command id; 0 for a separator
+    std::string text;  // Windows-1252, with & before a mnemonic letter
+  };
+
+  // Appends a separator (MF_SEPARATOR) or a string item with command `id`
+  // and `text` at the end. False for a string item without text.
+  BOOL AppendMenu(UINT flags, UINT id = 0, const char* text = nullptr);
+  void RemoveAll() { items_.clear(); }
+
+  const std::vector<Item>& Items() const { return items_; }
+
+  // Shows the menu as a pop-up at `pos` (client coordinates of `owner`) and
+  // waits until it closes. Returns the chosen command, or 0 when none.
+  UINT TrackPopupMenu(wxWindow* owner, const wxPoint& pos) const;
+
+  // Makes TrackPopupMenu return `choose(menu)` instead of showing a pop-up
+  // (tests); an empty function restores the pop-up.
+  static void SetTrackHandlerForTesting(std::function<UINT(const CMenu&)> choose);
+
+ private:
+  std::vector<Item> items_;
+};

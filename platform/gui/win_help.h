@@ -1,0 +1,47 @@
+// The program's help: a help book of HTML pages (a wxHtmlHelp project: .hhp
+// with contents .hhc and index .hhk) shown in the toolkit's help viewer.
+// Windows programs asked WinHelp for the contents or for a numbered context;
+// this keeps that calling convention and maps each context to a page.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/win_types.h"
+
+class wxHtmlHelpController;
+
+inline constexpr UINT HELP_CONTEXT = 0x0001;   // data: a help context number
+inline constexpr UINT HELP_QUIT = 0x0002;      // closes the help viewer
+inline constexpr UINT HELP_CONTENTS = 0x0003;  // data: not used
+
+class HelpBook {
+ public:
+  // `projectPath` is the book's .hhp file; it is opened at the first request.
+  explicit HelpBook(std::string projectPath);
+  ~HelpBook();
+  HelpBook(const HelpBook&) = delete;
+  HelpBook& operator=(const HelpBook&) = delete;
+
+  // Makes context number `context` show `page` (a page file of the book).
+  void MapContext(DWORD context, const std::string& page);
+
+  // HELP_CONTENTS shows the contents page; HELP_CONTEXT shows the page of
+  // context `data` (the contents page for an unknown context); HELP_QUIT
+  // closes the viewer. False when the book cannot be opened or the command
+  // is unknown.
+  bool WinHelp(DWORD data, UINT command);
+
+  // The page the viewer shows (its file name, e.g. "main.html"); empty when
+  // the viewer is not open.
+  std::string CurrentPage() const;
+
+ private:
+  bool EnsureOpen();
+
+  std::string projectPath_;
+  std::map<DWORD, std::string> pages_;
+  std::unique_ptr<wxHtmlHelpController> controller_;
+  bool opened_ = false;
+};

@@ -1,0 +1,165 @@
+// scrivlet-screenshots OUTDIR: shows the program's windows one after the
+// other on the current X display and saves a picture of each into OUTDIR:
+// main-idle.png, main-scanning.png, main-done.png, about.png, help.png.
+// The scan reads the bundled sample disk, slowed down so that a picture can
+// be taken while it runs. Needs ImageMagick's `import`. Run it through
+// tools/screenshots.sh, which provides a private X display.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
+#include <wx/modalhook.h>
+
+#include "app/recovery_app.h"
+#include "platform/drive_a.h"
+#include "platform/image_file_source.h"
+#include "res/resource.h"
+#include "ui/about_dlg.h"
+#include "ui/main_dlg.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::atomic<int> g_readDelayUs{1500};
+
+// The sample disk, each read slowed by g_readDelayUs.
+class SlowImage : public SectorSource {
+ public:
+  explicit SlowImage(std::unique_ptr<SectorSource> image) : image_(std::move(image)) {}
+  bool ReadSector(std::uint32_t sector, std::uint8_t* out) override {
+    std::this_thread::sleep_for(std::chrono::microseconds(g_readDelayUs.load()));
+    return image_->ReadSector(sector, out);
+  }
+
+ private:
+  std::unique_ptr<SectorSource> image_;
+};
+
+// Answers the file chooser with the output path, unseen.
+class ChooseOutput : public wxModalDialogHook {
+ public:
+  explicit ChooseOutput(std::string path) : path_(std::move(path)) { Register(); }
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+    if (chooser == nullptr) return wxID_NONE;
+    chooser->SetPath(wxString::FromUTF8(path_));
+    return wxID_OK;
+  }
+
+ private:
+  std::string path_;
+};
+
+void Pump(std::chrono::milliseconds duration) {
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end) {
+    wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
+    GetRecoveryApp().UiMessageThread().DispatchPending();
+    std::this_thread::sleep_for(2ms);
+  }
+}
+
+bool Shoot(wxWindow* window, const std::string& file) {
+  window->Refresh();
+  window->Update();
+  Pump(300ms);
+  const wxRect r = window->GetScreenRect();
+  const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                              std::to_string(r.height) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) +
+                              " +repage '" + file + "'";
+  const bool ok = std::system(command.c_str()) == 0;
+  std::printf("%s %s\n", ok ? "wrote" : "FAILED", file.c_str());
+  return ok;
+}
+
+void Click(wxWindow* dialog, int id) {
+  wxCommandEvent click(wxEVT_BUTTON, id);
+  click.SetEventObject(dialog->FindWindow(id));
+  dialog->FindWindow(id)->GetEventHandler()->ProcessEvent(click);
+}
+
+class ScreenshotApp : public CRecoveryApp {
+ public:
+  explicit ScreenshotApp(std::string outDir) : outDir_(std::move(outDir)) {}
+
+  int OnRun() override {
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    const std::string sample = std::string(SCRIVLET_SOURCE_DIR) + "/samples/damaged-disk.img";
+    SetDriveASourceFactoryForTesting([sample] {
+      return std::make_unique<SlowImage>(ImageFileSource::Open(sample, nullptr));
+    });
+    bool ok = true;
+
+    CMainDlg dlg;
+    if (!dlg.Create()) return 1;
+    dlg.Show();
+    Pump(500ms);
+    ok &= Shoot(&dlg, outDir_ + "/main-idle.png");
+
+    {
+      ChooseOutput choose(outDir_ + "/recovered-sample.txt");
+      Click(&dlg, IDC_SELECT_OUTPUT);
+    }
+    dynamic_cast<wxCheckBox*>(dlg.FindWindow(IDC_SHOW_ADVANCED))->SetValue(true);
+    Click(&dlg, IDC_START);
+    Pump(2500ms);
+    ok &= Shoot(&dlg, outDir_ + "/main-scanning.png");
+
+    g_readDelayUs = 0;
+    auto* start = dlg.FindWindow(IDC_START);
+    while (start->GetLabel() != "&Start") Pump(20ms);
+    ok &= Shoot(&dlg, outDir_ + "/main-done.png");
+
+    CAboutDlg about;
+    if (about.Create()) {
+      about.Show();
+      Pump(300ms);
+      ok &= Shoot(&about, outDir_ + "/about.png");
+      about.Hide();
+    }
+
+    WinHelp(HID_BASE_RESOURCE + IDD_MAIN, HELP_CONTEXT);
+    Pump(300ms);
+    for (wxWindow* w : wxTopLevelWindows) {
+      if (dynamic_cast<wxHtmlHelpFrame*>(w) != nullptr && w->IsShown()) {
+        w->SetSize(760, 520);
+        ok &= Shoot(w, outDir_ + "/help.png");
+      }
+    }
+    WinHelp(0, HELP_QUIT);
+    dlg.Hide();
+    std::remove((outDir_ + "/recovered-sample.txt").c_str());
+    return ok ? 0 : 1;
+  }
+
+ private:
+  std::string outDir_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: scrivlet-screenshots OUTDIR\n");
+    return 2;
+  }
+  wxApp::SetInstance(new ScreenshotApp(argv[1]));
+  int wxArgc = 1;
+  char* wxArgv[] = {argv[0], nullptr};
+  return wxEntry(wxArgc, wxArgv);
+}

@@ -1,0 +1,131 @@
+// CMainDlg: the program's main window. The user chooses the output file,
+// starts and stops a scan of drive A:, and watches it through the animation,
+// the progress bar (one step per track) and the output panel (status texts
+// and the final summary). It opens Advanced Options, the help book and the
+// About box (from the window menu).
+//
+// The dialog owns the scan state and is the scan worker's ScanHost. It is in
+// one of three states: Idle (no worker), Scanning (a worker, stop flag 0) and
+// Stop requested (a worker, stop flag 1). While a worker runs, Advanced, the
+// show-advanced box, Close and Select Output File are disabled. The worker
+// reports through window messages to the dialog's message window, handled on
+// the UI thread from any modal loop. However the dialog ends (Close, Escape,
+// the close box, the window menu), a running worker is asked to stop and the
+// dialog waits for its end while still answering its blocking calls, so the
+// window goes away only after the worker is gone and never hangs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <wx/iconbndl.h>
+
+#include "floppy/disk_geometry.h"
+#include "platform/gui/animate_ctrl.h"
+#include "platform/gui/dialog.h"
+#include "platform/output_file.h"
+#include "platform/window_message.h"
+#include "platform/worker_thread.h"
+#include "recovery/scan_host.h"
+
+class wxButton;
+class wxCheckBox;
+class wxTextCtrl;
+class CProgressCtrl;
+
+class CMainDlg : public CDialog, public ScanHost {
+ public:
+  explicit CMainDlg(wxWindow* pParent = nullptr);
+  ~CMainDlg() override;
+
+  // Ends the dialog; with a worker running, first stops it and waits for its
+  // end (answering its blocking calls meanwhile).
+  void EndModal(int retCode) override;
+
+  // ScanHost
+  const std::atomic<std::int32_t>& StopFlag() const override { return m_bStopScan; }
+  const DiskGeometry& Geometry() const override { return m_geometry; }
+  const std::string& OutputPath() const override { return m_strOutputPath; }
+  CFile& OutputFile() override { return m_fileOutput; }
+  int GetShowAdvancedCheck() override;
+  HWND ScanWindow() override { return &m_wndMessages; }
+
+  // Handles one window message on the UI thread: the worker's notifications
+  // and the show-advanced query.
+  virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override;
+  BOOL OnInitDialog() override;
+  void OnSysCommand(UINT nID, LPARAM lParam) override;
+  void OnDestroy() override;
+
+  void OnPaint(wxPaintEvent& event);
+  const wxIconBundle& OnQueryDragIcon() const { return m_hIcon; }
+  void OnStart();
+  LRESULT OnScanStep(WPARAM wParam, LPARAM lParam);
+  LRESULT OnScanDone(WPARAM wParam, LPARAM lParam);
+  LRESULT OnScanStatus(WPARAM wParam, LPARAM lParam);
+  void OnAdvanced();
+  void OnSelectOutput();
+  void OnHelpButton();
+
+  // Starts the worker thread (ScanThreadProc with a null parameter); null
+  // when no thread could be started.
+  virtual std::unique_ptr<CWinThread> BeginWorker();
+
+ private:
+  friend struct MainDlgTestAccess;
+
+  // The dialog's window for the worker's messages.
+  class MessageTarget : public CMessageWindow {
+   public:
+    MessageTarget(CMainDlg& dlg, MessageThread& thread) : CMessageWindow(thread), dlg_(dlg) {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      return dlg_.WindowProc(message, wParam, lParam);
+    }
+
+   private:
+    CMainDlg& dlg_;
+  };
+
+  // Sets the stop flag of a running worker and waits until it has ended,
+  // handling its sent messages meanwhile.
+  void StopWorkerAndWait();
+  // The start sequence's controls back to Idle (button, four controls,
+  // animation, progress).
+  void ShowIdle();
+  void EnableScanControls(bool enable);
+  // The output panel's text, including a status text not shown yet.
+  wxString GetPanelText() const;
+  // Sets the panel's text; the control shows it when the event loop next
+  // comes round (or at once through FlushPanelText).
+  void SetPanelText(const wxString& text);
+  void FlushPanelText();
+
+  std::atomic<std::int32_t> m_bStopScan{0};
+  std::unique_ptr<CWinThread> m_pWorker;
+  DiskGeometry m_geometry;
+  CFile m_fileOutput;
+  std::string m_strOutputPath;
+  wxButton* m_btnHelp = nullptr;
+  wxTextCtrl* m_editOutput = nullptr;
+  wxButton* m_btnSelectOutput = nullptr;
+  wxButton* m_btnClose = nullptr;
+  wxCheckBox* m_chkShowAdvanced = nullptr;
+  CAnimateCtrl* m_animate = nullptr;
+  wxButton* m_btnAdvanced = nullptr;
+  wxButton* m_btnStart = nullptr;
+  CProgressCtrl* m_progress = nullptr;
+  BOOL m_bShowAdvanced = FALSE;
+  std::string m_strOutputText;
+  wxIconBundle m_hIcon;
+  std::optional<wxString> m_panelPending;  // panel text the control does not show yet
+  MessageTarget m_wndMessages;
+};
+
+// The frame of the clip shown while no scan runs.
+inline constexpr UINT kIdleAnimationFrame = 33;

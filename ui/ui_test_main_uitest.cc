@@ -1,0 +1,166 @@
+// The window tests' main program: Google Test inside a running toolkit. The
+// application object is a CRecoveryApp whose run is the test run.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <typeinfo>
+
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+#include "app/recovery_app.h"
+#include "ui/ui_test_support.h"
+
+namespace {
+
+std::string g_configHome;
+
+class UiTestApp : public CRecoveryApp {
+ public:
+  int OnRun() override {
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    return RUN_ALL_TESTS();
+  }
+};
+
+bool ListingOnly(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--gtest_list_tests") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    PumpEvents();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    GetRecoveryApp().UiMessageThread().WaitForMessage(std::chrono::milliseconds(2));
+  }
+}
+
+void PumpEvents() {
+  GetRecoveryApp().UiMessageThread().DispatchPending();
+  wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+  if (loop != nullptr) loop->YieldFor(wxEVT_CATEGORY_ALL);
+}
+
+void PumpFor(std::chrono::milliseconds duration) {
+  const auto end = std::chrono::steady_clock::now() + duration;
+  PumpUntil([end] { return std::chrono::steady_clock::now() >= end; }, duration + std::chrono::seconds(1));
+}
+
+ModalAnswerer::ModalAnswerer(std::function<int(wxDialog*)> answer) : answer_(std::move(answer)) { Register(); }
+
+ModalAnswerer::~ModalAnswerer() { Unregister(); }
+
+int ModalAnswerer::Enter(wxDialog* dialog) {
+  ModalSeen seen;
+  if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+    seen.kind = "message";
+    seen.title = box->GetCaption().utf8_string();
+    seen.message = box->GetMessage().utf8_string();
+    seen.style = box->GetMessageDialogStyle();
+  } else if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
+    seen.kind = "file";
+    seen.title = chooser->GetMessage().utf8_string();
+  } else {
+    seen.kind = typeid(*dialog).name();
+    seen.title = dialog->GetTitle().utf8_string();
+  }
+  seen_.push_back(seen);
+  return answer_(dialog);
+}
+
+std::function<int(wxDialog*)> ChooseFile(const std::string& path, int other) {
+  return [path, other](wxDialog* dialog) {
+    if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
+      chooser->SetPath(wxString::FromUTF8(path));
+      return static_cast<int>(wxID_OK);
+    }
+    return other;
+  };
+}
+
+void CallAfter(std::function<void()> action) { GetRecoveryApp().CallAfter(std::move(action)); }
+
+std::string TestConfigHome() { return g_configHome; }
+
+struct Watchdog::State {
+  std::mutex mutex;
+  std::condition_variable cancelled;
+  bool done = false;
+};
+
+Watchdog::Watchdog(std::chrono::milliseconds limit, std::string what) : state_(std::make_shared<State>()) {
+  std::thread([state = state_, limit, what = std::move(what)] {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    if (!state->cancelled.wait_for(lock, limit, [&] { return state->done; })) {
+      std::fprintf(stderr, "Watchdog: %s did not finish within %lld ms\n", what.c_str(),
+                   static_cast<long long>(limit.count()));
+      std::abort();
+    }
+  }).detach();
+}
+
+Watchdog::~Watchdog() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->done = true;
+  state_->cancelled.notify_all();
+}
+
+void SendKey(wxWindow* window, int keyCode, int modifiers) {
+  wxKeyEvent key(wxEVT_CHAR_HOOK);
+  key.m_keyCode = keyCode;
+  key.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+  key.m_altDown = (modifiers & wxMOD_ALT) != 0;
+  key.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+  key.SetEventObject(window);
+  window->GetEventHandler()->ProcessEvent(key);
+}
+
+bool ClickButton(wxWindow* dialog, int id) {
+  auto* button = dynamic_cast<wxButton*>(dialog->FindWindow(id));
+  if (button == nullptr || !button->IsEnabled() || !button->IsShown()) return false;
+  wxCommandEvent click(wxEVT_BUTTON, id);
+  click.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(click);
+  return true;
+}
+
+int main(int argc, char** argv) {
+  // Listing the tests needs no display (InitGoogleTest removes the flag).
+  const bool listing = ListingOnly(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  if (listing) return RUN_ALL_TESTS();
+
+  // A private profile folder for the whole run.
+  std::string pattern = (std::filesystem::temp_directory_path() / "scrivlet-uitest-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return 2;
+  g_configHome = pattern;
+  ::setenv("XDG_CONFIG_HOME", g_configHome.c_str(), 1);
+
+  wxApp::SetInstance(new UiTestApp);
+  int wxArgc = 1;
+  char* wxArgv[] = {argv[0], nullptr};
+  const int result = wxEntry(wxArgc, wxArgv);
+
+  std::error_code ec;
+  std::filesystem::remove_all(g_configHome, ec);
+  return result;
+}
