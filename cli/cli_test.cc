@@ -64,7 +64,10 @@ TEST_F(CliTest, LabelsAndPresetsReachTheFilter) {
   Result r = Run("--quiet --label-sectors --preset=code " + image_ + " " + dir_ + "/out.txt");
   ASSERT_EQ(r.status, 0) << r.err;
   std::string out = ReadFile(dir_ + "/out.txt");
-  EXPECT_NE(out.find("\rHead: 0 Cylinder: 0 Sector: 0\r"), std::string::npos);
+  // Track 0 begins with an accepted word and carries no label; on head 1 the
+  // first text follows zero bytes, in sector 6.
+  EXPECT_EQ(out.find("\rHead: 0 Cylinder: 0 "), std::string::npos);
+  EXPECT_NE(out.find("\rHead: 1 Cylinder: 0 Sector: 6\r "), std::string::npos);
   EXPECT_EQ(out.find("\x93"), std::string::npos) << "the code preset does not accept curly quotes";
 }
 

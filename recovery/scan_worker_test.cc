@@ -188,6 +188,16 @@ class ScanWorkerTest : public ::testing::Test {
     return sink.text;
   }
 
+  // The last status text: sent messages are handled before posted ones, so
+  // a step may arrive after it; done is always last.
+  static std::string LastStatus(const RecordingHost& h) {
+    EXPECT_EQ(h.messages.back().id, WM_SCAN_DONE);
+    for (auto it = h.messages.rbegin(); it != h.messages.rend(); ++it) {
+      if (it->id == WM_SCAN_STATUS) return it->text;
+    }
+    return "";
+  }
+
   static int Count(const RecordingHost& h, UINT id) {
     int n = 0;
     for (const Message& m : h.messages) n += m.id == id;
@@ -204,12 +214,11 @@ class ScanWorkerTest : public ::testing::Test {
 TEST_F(ScanWorkerTest, FullPassSendsSummaryThenDoneAfter160Steps) {
   RecordingHost& h = Scan();
   ASSERT_EQ(h.messages.size(), 162u);
-  for (int i = 0; i < 160; ++i) EXPECT_EQ(h.messages[static_cast<std::size_t>(i)].id, WM_SCAN_STEP);
-  EXPECT_EQ(h.messages[160].id, WM_SCAN_STATUS);
-  EXPECT_EQ(h.messages[160].wParam, 0u);
-  EXPECT_EQ(h.messages[161].id, WM_SCAN_DONE);
+  EXPECT_EQ(Count(h, WM_SCAN_STEP), 160);
+  EXPECT_EQ(Count(h, WM_SCAN_STATUS), 1);
+  for (const Message& m : h.messages) EXPECT_EQ(m.wParam, 0u);
   EXPECT_EQ(ReadFile(output_), Expected([](int, int, int) { return true; }));
-  EXPECT_EQ(h.messages[160].text, expectedSummary_);
+  EXPECT_EQ(LastStatus(h), expectedSummary_);
   for (int s = 0; s < kDiskSectors; ++s) EXPECT_EQ(disk_.attempts[s], 1) << s;
 }
 
@@ -257,7 +266,7 @@ TEST_F(ScanWorkerTest, StopDuringATrackFinishesTheSectorAndPostsNoStepForIt) {
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 5);
   EXPECT_EQ(h.messages.back().id, WM_SCAN_DONE);
   EXPECT_EQ(ReadFile(output_), Expected([](int hd, int c, int s) { return hd == 0 && (c < 5 || (c == 5 && s <= 9)); }));
-  EXPECT_EQ(h.messages[h.messages.size() - 2].text, expectedSummary_);
+  EXPECT_EQ(LastStatus(h), expectedSummary_);
   EXPECT_EQ(disk_.attempts.count(stopAt + 1), 0u);
 }
 
@@ -294,7 +303,7 @@ TEST_F(ScanWorkerTest, NoDiskGivesEveryStepAndABannerOnlyFile) {
   RecordingHost& h = Scan(/*showAdvanced=*/1);
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 160);
   EXPECT_EQ(Count(h, WM_SCAN_STATUS), 161);  // sector 0 of each track, then the summary
-  EXPECT_EQ(h.messages[h.messages.size() - 2].text, FormatScanSummary(0, 0, 0, 0));
+  EXPECT_EQ(LastStatus(h), FormatScanSummary(0, 0, 0, 0));
   EXPECT_EQ(ReadFile(output_), std::string(kBanner, kBannerLength));
 }
 
@@ -311,8 +320,7 @@ TEST_P(ScanOutputFailureTest, EndsWithSummaryAndFailureLine) {
   output_ = GetParam().path(dir_);
   RecordingHost& h = Scan();
   ASSERT_GE(h.messages.size(), 2u);
-  EXPECT_EQ(h.messages.back().id, WM_SCAN_DONE);
-  const std::string& last = h.messages[h.messages.size() - 2].text;
+  const std::string last = LastStatus(h);
   EXPECT_EQ(last.rfind("Finished scanning disk. Results:\r\n", 0), 0u) << last;
   EXPECT_NE(last.find(GetParam().mentions), std::string::npos) << last;
   EXPECT_LT(Count(h, WM_SCAN_STEP), 160);
@@ -338,7 +346,7 @@ TEST_F(ScanWorkerTest, OutputOntoTheSourceImageIsRefusedAndLeavesItUnchanged) {
   ConfigureDriveA({image, ""});
   output_ = image;
   RecordingHost& h = Scan();
-  const std::string& last = h.messages[h.messages.size() - 2].text;
+  const std::string last = LastStatus(h);
   EXPECT_NE(last.find("is on the disk being recovered"), std::string::npos) << last;
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 0);
   std::string after = ReadFile(image);

@@ -1,6 +1,7 @@
 #include "recovery/word_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 
 const char kBanner[] = "-= Scrivlet =-\rThis version is BETA, so there may be some bugs\r";
@@ -12,6 +13,64 @@ namespace {
 // word read from one can be longer, so no buffer needs more up front.
 constexpr std::int64_t kDiskBytes = 2 * 80 * 18 * 512;
 
+// Class bits of a byte value, one table entry per value.
+constexpr int kWordBit = 0;     // valid and not whitespace
+constexpr int kDirtyBit = 1;    // a word byte that raises Dirtiness
+constexpr int kEndBit = 2;      // whitespace: ends the word
+constexpr int kInvalidBit = 3;  // rejected by the classifier
+constexpr std::uint8_t kWordByte = 1 << kWordBit;
+constexpr std::uint8_t kDirty = 1 << kDirtyBit;
+constexpr std::uint8_t kEnd = 1 << kEndBit;
+constexpr std::uint8_t kInvalid = 1 << kInvalidBit;
+
+// The classes of up to 64 consecutive bytes as bit masks, byte k at bit k.
+struct BlockMasks {
+  std::uint64_t end = 0;
+  std::uint64_t invalid = 0;
+  std::uint64_t dirty = 0;
+};
+
+// Gathers bit `bit` of each of the eight bytes of `x` into one byte, byte 0
+// into bit 0.
+inline std::uint64_t PackBits(std::uint64_t x, int bit) {
+  return (((x >> bit) & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56;
+}
+
+inline BlockMasks Classify(const std::uint8_t* classes, const std::uint8_t* p, std::size_t n) {
+  BlockMasks m;
+  if (n == 64) {
+    for (int k = 0; k < 64; k += 8) {
+      std::uint64_t g = 0;
+      for (int j = 0; j < 8; ++j) g |= std::uint64_t{classes[p[k + j]]} << (8 * j);
+      m.end |= PackBits(g, kEndBit) << k;
+      m.invalid |= PackBits(g, kInvalidBit) << k;
+      m.dirty |= PackBits(g, kDirtyBit) << k;
+    }
+    return m;
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::uint64_t c = classes[p[k]];
+    m.end |= ((c >> kEndBit) & 1) << k;
+    m.invalid |= ((c >> kInvalidBit) & 1) << k;
+    m.dirty |= ((c >> kDirtyBit) & 1) << k;
+  }
+  return m;
+}
+
+// Bits 0 to p (none for p = -1).
+inline std::uint64_t UpTo(int p) { return p < 0 ? 0 : ((std::uint64_t{1} << p) << 1) - 1; }
+
+inline std::int64_t CountBits(std::uint64_t x) {
+#ifdef __POPCNT__
+  return std::popcount(x);
+#else
+  // Punctuation is sparse in text: usually no iteration at all.
+  std::int64_t n = 0;
+  for (; x != 0; x &= x - 1) ++n;
+  return n;
+#endif
+}
+
 }  // namespace
 
 WordFilter::WordFilter(const RecoverySettings& settings, OutputSink& output)
@@ -19,6 +78,7 @@ WordFilter::WordFilter(const RecoverySettings& settings, OutputSink& output)
       writeSec_(settings.WriteSec != 0),
       maxWordSize_(settings.MaxWordSize),
       maxDirtyness_(settings.MaxDirtyness) {
+  static_assert(kPlainWordByte == kWordByte);
   const CharClassTable table(settings);
   const bool punctuation = settings.Punctuation != 0;
   for (int i = 0; i < 256; ++i) {
@@ -37,15 +97,24 @@ WordFilter::WordFilter(const RecoverySettings& settings, OutputSink& output)
   // overflow; a negative size means nothing is ever stored.
   const std::int64_t size = std::clamp<std::int64_t>(maxWordSize_ + 1, 0, kDiskBytes + 1);
   wordBuffer_.resize(static_cast<std::size_t>(size));
+  storable_ = size;
 }
 
 void WordFilter::WriteBanner() { output_.Write(kBanner, kBannerLength); }
 
-void WordFilter::ProcessByte(std::uint8_t b, std::uint16_t head, std::uint16_t cylinder, std::uint16_t sector) {
+void WordFilter::ProcessOtherByte(std::uint8_t b, std::uint16_t head, std::uint16_t cylinder,
+                                  std::uint16_t sector) {
   const std::uint8_t cls = classes_[b];
   if (cls & kWordByte) {
     if (cls & kDirty) ++dirtiness_;
-    if (wordLength_ <= maxWordSize_) StoreWordBytes(&b, 1, wordLength_);
+    if (wordLength_ <= maxWordSize_) {
+      const auto index = static_cast<std::size_t>(wordLength_);
+      if (index < wordBuffer_.size()) {
+        wordBuffer_[index] = b;
+      } else {
+        StoreWordBytes(&b, 1, wordLength_);
+      }
+    }
     ++wordLength_;
     return;
   }
@@ -84,61 +153,102 @@ void WordFilter::ProcessSector(const std::uint8_t* data, std::size_t size, std::
     if (runEnd > runStart) output_.Write(data + runStart, runEnd - runStart);
   };
 
-  const std::uint8_t* const classes = classes_.data();
+  // The state lives in locals while the loop runs.
+  // Word lengths 1 to acceptLength pass the length test (none when
+  // MaxWordSize < 1); tested unsigned as length - 1 < acceptLength.
+  const auto acceptLength = static_cast<std::uint64_t>(std::max<std::int64_t>(maxWordSize_, 0));
   std::int64_t length = wordLength_;
   std::int64_t dirt = dirtiness_;
-  unsigned taint = tainted_ ? kInvalid : 0u;
-  for (std::size_t i = 0; i < size; ++i) {
-    const unsigned cls = classes[data[i]];
-    if (!(cls & kEnd)) {
-      // A word byte extends the word; an invalid one drops and taints it.
-      const std::int64_t keep = -static_cast<std::int64_t>(cls & kWordByte);
-      length = (length + 1) & keep;
-      dirt = (dirt + ((cls & kDirty) >> 1)) & keep;
-      taint |= cls & kInvalid;
-      continue;
-    }
-    if (cls & kInvalid) {
+  bool taint = tainted_;
+  std::uint32_t bytes = bytesRecovered_;
+  std::uint32_t words = wordsRecovered_;
+  std::uint32_t spaces = spacesRecovered_;
+  std::uint32_t ignored = wordsIgnored_;
+
+  // Bytes are taken in blocks of 64 whose classes become bit masks; the
+  // work is then done once per whitespace byte rather than once per byte.
+  for (std::size_t base = 0; base < size; base += 64) {
+    const std::size_t n = std::min<std::size_t>(64, size - base);
+    const BlockMasks m = Classify(classes_.data(), data + base, n);
+    std::uint64_t done = 0;  // bytes of the block up to its last whitespace byte
+    int last = -1;           // that whitespace byte's position in the block
+    for (std::uint64_t ends = m.end; ends != 0; ends &= ends - 1) {
+      const int p = std::countr_zero(ends);
+      // The bytes since the last whitespace byte, this one included: an
+      // invalid byte among them drops everything before it and taints.
+      const std::uint64_t span = UpTo(p) & ~done;
+      const std::uint64_t bad = m.invalid & span;
+      if (bad != 0) {
+        const int r = 63 - std::countl_zero(bad);  // r = p for an ignored whitespace byte
+        length = std::max(p - r - 1, 0);
+        dirt = CountBits(m.dirty & span & ~UpTo(r));
+        taint = true;
+      } else {
+        length += p - last - 1;
+        dirt += CountBits(m.dirty & span);
+      }
+      done = UpTo(p);
+      last = p;
+
+      const std::size_t i = base + static_cast<std::size_t>(p);
+      // The word, judged or not, and the whitespace byte count; as in
+      // JudgeWord.
+      bytes += static_cast<std::uint32_t>(length) + 1u;
+      ++spaces;
+      if (static_cast<std::uint64_t>(length - 1) < acceptLength && dirt <= maxDirtyness_ && !taint) {
+        ++words;
+        trackWritten_ = true;
+        // The bytes of the word that came before this sector are in the
+        // word buffer, the rest lie directly before the whitespace byte.
+        const auto wordLength = static_cast<std::size_t>(length);
+        if (wordLength <= i) {
+          if (runEnd != i - wordLength) {
+            flush();
+            runStart = i - wordLength;
+          }
+        } else {
+          flush();
+          output_.Write(wordBuffer_.data(), wordLength - i);
+          runStart = 0;
+        }
+      } else {
+        ++ignored;
+        if (LabelDue()) {
+          flush();
+          WriteLabel(head, cylinder, sector);
+          runStart = i;
+        } else if (runEnd != i) {
+          flush();
+          runStart = i;
+        }
+      }
+      runEnd = i + 1;
       length = 0;
       dirt = 0;
-      taint = kInvalid;
+      taint = false;
     }
-    // The word's bytes since the sector began lie in `data`; any before
-    // that are in the word buffer. (Since the last reset every byte of the
-    // word counted, so the part in this sector is at most i bytes long.)
-    const auto inSector = static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(i)));
-    const std::size_t carried = static_cast<std::size_t>(length) - inSector;
-    wordLength_ = length;
-    dirtiness_ = dirt;
-    tainted_ = taint != 0;
-    if (JudgeWord()) {
-      const std::size_t wordStart = i - inSector;
-      if (carried != 0) {
-        flush();
-        output_.Write(wordBuffer_.data(), carried);
-        runStart = wordStart;
-      } else if (runEnd != wordStart) {
-        flush();
-        runStart = wordStart;
-      }
-    } else if (LabelDue()) {
-      flush();
-      WriteLabel(head, cylinder, sector);
-      runStart = i;
-    } else if (runEnd != i) {
-      flush();
-      runStart = i;
+    // The bytes after the block's last whitespace byte continue the word.
+    const std::uint64_t rest = (n == 64 ? ~std::uint64_t{0} : UpTo(static_cast<int>(n) - 1)) & ~done;
+    const std::uint64_t bad = m.invalid & rest;
+    if (bad != 0) {
+      const int r = 63 - std::countl_zero(bad);
+      length = static_cast<std::int64_t>(n) - 1 - r;
+      dirt = CountBits(m.dirty & rest & ~UpTo(r));
+      taint = true;
+    } else {
+      length += static_cast<std::int64_t>(n) - 1 - last;
+      dirt += CountBits(m.dirty & rest);
     }
-    runEnd = i + 1;
-    length = 0;
-    dirt = 0;
-    taint = 0;
   }
   flush();
 
   wordLength_ = length;
   dirtiness_ = dirt;
-  tainted_ = taint != 0;
+  tainted_ = taint;
+  bytesRecovered_ = bytes;
+  wordsRecovered_ = words;
+  spacesRecovered_ = spaces;
+  wordsIgnored_ = ignored;
   // Keep what this sector holds of an unfinished word.
   const auto inSector = static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(size)));
   if (inSector != 0) StoreWordBytes(data + size - inSector, inSector, length - static_cast<std::int64_t>(inSector));
@@ -191,4 +301,5 @@ void WordFilter::GrowBuffer(std::int64_t needed) {
   const auto doubled = static_cast<std::int64_t>(wordBuffer_.size()) * 2;
   const std::int64_t size = std::min(std::max(needed, doubled), maxWordSize_ + 1);
   wordBuffer_.resize(static_cast<std::size_t>(size));
+  storable_ = size;
 }

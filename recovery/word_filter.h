@@ -29,7 +29,15 @@ class WordFilter {
   // Writes the banner in one write.
   void WriteBanner();
   // Applies the filter rules to one byte from sector (head, cylinder, sector).
-  void ProcessByte(std::uint8_t b, std::uint16_t head, std::uint16_t cylinder, std::uint16_t sector);
+  void ProcessByte(std::uint8_t b, std::uint16_t head, std::uint16_t cylinder, std::uint16_t sector) {
+    // The common case, a letter or digit inside a word, is settled inline.
+    if (classes_[b] == kPlainWordByte && wordLength_ < storable_) {
+      wordBuffer_[static_cast<std::size_t>(wordLength_)] = b;
+      ++wordLength_;
+      return;
+    }
+    ProcessOtherByte(b, head, cylinder, sector);
+  }
   // Same as ProcessByte for each byte of `data` in order, all from one sector.
   void ProcessSector(const std::uint8_t* data, std::size_t size, std::uint16_t head, std::uint16_t cylinder,
                      std::uint16_t sector);
@@ -42,12 +50,10 @@ class WordFilter {
   std::int32_t WordsIgnored() const { return static_cast<std::int32_t>(wordsIgnored_); }
 
  private:
-  // Per-byte class bits, from the classifier and the punctuation switch.
-  static constexpr std::uint8_t kWordByte = 1;  // valid, not whitespace
-  static constexpr std::uint8_t kDirty = 2;     // word byte that raises Dirtiness
-  static constexpr std::uint8_t kEnd = 4;       // whitespace: ends the word
-  static constexpr std::uint8_t kInvalid = 8;   // rejected by the classifier
+  // Class of a valid byte that is neither whitespace nor punctuation.
+  static constexpr std::uint8_t kPlainWordByte = 1;
 
+  void ProcessOtherByte(std::uint8_t b, std::uint16_t head, std::uint16_t cylinder, std::uint16_t sector);
   // Judges the word that the whitespace byte ends and updates the counters;
   // true when the word is accepted (the caller writes it).
   bool JudgeWord();
@@ -61,13 +67,16 @@ class WordFilter {
   void GrowBuffer(std::int64_t needed);
 
   OutputSink& output_;
-  std::array<std::uint8_t, 256> classes_{};
+  std::array<std::uint8_t, 256> classes_{};  // class bits of each byte value
   bool writeSec_;
   std::int64_t maxWordSize_;
   std::int64_t maxDirtyness_;
   // WordBuffer: MaxWordSize + 1 bytes, but never more than a whole disk's
   // worth up front; it grows only if a single word outgrows that.
   std::vector<std::uint8_t> wordBuffer_;
+  // Word indexes below this are stored straight into wordBuffer_: the
+  // smaller of its size and MaxWordSize + 1.
+  std::int64_t storable_ = 0;
   // WordLength (WriteIndex always equals it) and Dirtiness, kept wide so
   // that no input length can overflow them.
   std::int64_t wordLength_ = 0;
