@@ -13,6 +13,25 @@ wxString ToolkitFilter(const std::string& filter) {
   return wxString::FromUTF8(f);
 }
 
+// The toolkit's chooser, remembering a path set on it: GTK reports a path
+// only once the user has chosen one, so a chooser answered without being
+// shown (by a modal-dialog hook) reports the path the hook set.
+class Chooser : public wxFileDialog {
+ public:
+  using wxFileDialog::wxFileDialog;
+  void SetPath(const wxString& path) override {
+    wxFileDialog::SetPath(path);
+    setPath_ = path;
+  }
+  wxString GetPath() const override {
+    const wxString chosen = wxFileDialog::GetPath();
+    return chosen.empty() ? setPath_ : chosen;
+  }
+
+ private:
+  wxString setPath_;
+};
+
 }  // namespace
 
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char* defExt, const char* fileName, DWORD flags,
@@ -35,7 +54,7 @@ int CFileDialog::DoModal() {
   } else {
     style = wxFD_SAVE | ((flags_ & OFN_OVERWRITEPROMPT) ? wxFD_OVERWRITE_PROMPT : 0);
   }
-  wxFileDialog chooser(parent_, Title(), wxString(), wxString::FromUTF8(fileName_), ToolkitFilter(filter_), style);
+  Chooser chooser(parent_, Title(), wxString(), wxString::FromUTF8(fileName_), ToolkitFilter(filter_), style);
   if (chooser.ShowModal() != wxID_OK) return 2;
   std::filesystem::path chosen(chooser.GetPath().fn_str().data());
   std::error_code ec;
