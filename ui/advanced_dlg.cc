@@ -1,32 +1,15 @@
 #include "ui/advanced_dlg.h"
 
 #include <climits>
-#include <iterator>
 
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
+#include "app/recovery_presets.h"
 #include "platform/gui/ansi_text.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/number_edit.h"
 #include "res/resource.h"
-
-namespace {
-
-// The presets, by their index in the preset list. All three also turn the
-// three character classes on, empty Ignore and turn sector labels off.
-struct Preset {
-  int maxWordLength;
-  int maxDirtiness;
-  const char* otherValid;  // Windows-1252 bytes
-};
-constexpr Preset kPresets[] = {
-    {20, 3, "\x91\x92\x93\x94\x95\x96\x97"},  // "Text (Low Tolerance)"
-    {30, 6, ""},                              // "Code (Medium Tolerance)"
-    {50, 15, "\x91\x92\x93\x94\x95\x96\x97"}, // "Anything (High Tolerance)"
-};
-
-}  // namespace
 
 CAdvancedDlg::CAdvancedDlg(wxWindow* pParent) : CDialog("IDD_ADVANCED", IDD_ADVANCED, pParent) {
   RegisterComboBoxControl();
@@ -72,23 +55,23 @@ BOOL CAdvancedDlg::OnInitDialog() {
 
 void CAdvancedDlg::OnApplyPreset() {
   const int index = m_comboPreset->GetCurSel();
-  if (index < 0 || index >= static_cast<int>(std::size(kPresets))) return;
-  const Preset& preset = kPresets[index];
+  if (index < 0 || index >= kPresetCount) return;
+  const RecoverySettings preset = PresetSettings(index);
 
-  m_bAlphabetical = TRUE;
-  m_chkAlphabetical->SetValue(true);
-  m_bNumeric = TRUE;
-  m_chkNumeric->SetValue(true);
-  m_bPunctuation = TRUE;
-  m_chkPunctuation->SetValue(true);
-  m_strIgnore.clear();
-  m_editIgnore->ChangeValue(wxString());
-  m_nMaxWordLength = preset.maxWordLength;
-  m_editMaxWordLength->ChangeValue(wxString::Format("%d", preset.maxWordLength));
-  m_nMaxDirtiness = preset.maxDirtiness;
-  m_editMaxDirtiness->ChangeValue(wxString::Format("%d", preset.maxDirtiness));
-  m_bLabelSectorData = FALSE;
-  m_chkLabelSectorData->SetValue(false);
-  m_strOtherValid = preset.otherValid;
+  m_bAlphabetical = preset.Alphabet;
+  m_chkAlphabetical->SetValue(m_bAlphabetical != 0);
+  m_bNumeric = preset.Numeric;
+  m_chkNumeric->SetValue(m_bNumeric != 0);
+  m_bPunctuation = preset.Punctuation;
+  m_chkPunctuation->SetValue(m_bPunctuation != 0);
+  m_strIgnore = preset.IgnoreChars;
+  m_editIgnore->ChangeValue(AnsiToWx(m_strIgnore));
+  m_nMaxWordLength = preset.MaxWordSize;
+  m_editMaxWordLength->ChangeValue(wxString::Format("%d", m_nMaxWordLength));
+  m_nMaxDirtiness = preset.MaxDirtyness;
+  m_editMaxDirtiness->ChangeValue(wxString::Format("%d", m_nMaxDirtiness));
+  m_bLabelSectorData = preset.WriteSec;
+  m_chkLabelSectorData->SetValue(m_bLabelSectorData != 0);
+  m_strOtherValid = preset.MoreValid;
   m_editOtherValid->ChangeValue(AnsiToWx(m_strOtherValid));
 }

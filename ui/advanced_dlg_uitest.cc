@@ -258,7 +258,13 @@ TEST_F(AdvancedDlgTest, TemplateGivesTitleListAndTabOrder) {
     EXPECT_EQ(w->GetPosition(), dlg_.ConvertDialogToPixels(wxPoint(c.x, c.y)));
     const wxSize size = dlg_.ConvertDialogToPixels(wxSize(c.w, c.h < 0 ? 0 : c.h));
     EXPECT_EQ(w->GetSize().x, size.x);
-    if (c.h >= 0) { EXPECT_EQ(w->GetSize().y, size.y); }
+    // A check box may grow downwards to the least height GTK draws it at.
+    if (c.h >= 0 && dynamic_cast<wxCheckBox*>(w) != nullptr) {
+      EXPECT_GE(w->GetSize().y, size.y);
+      EXPECT_LE(w->GetSize().y, size.y + 4);
+    } else if (c.h >= 0) {
+      EXPECT_EQ(w->GetSize().y, size.y);
+    }
     if (c.label[0] != '\0') { EXPECT_EQ(Utf8(w->GetLabel()), c.label); }
   }
   EXPECT_EQ(dlg_.m_comboPreset->DroppedHeight(), dlg_.ConvertDialogToPixels(wxSize(0, 55)).y);
