@@ -1,5 +1,7 @@
 #include "cli/cli_options.h"
 
+#include "app/recovery_presets.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -37,18 +39,12 @@ int HexDigit(char c) {
 }  // namespace
 
 bool PresetByName(const std::string& name, RecoverySettings& s) {
-  s = RecoverySettings{};
-  if (name == "text") return true;
-  if (name == "code") {
-    s.MaxWordSize = 30;
-    s.MaxDirtyness = 6;
-    s.MoreValid.clear();
-    return true;
-  }
-  if (name == "anything") {
-    s.MaxWordSize = 50;
-    s.MaxDirtyness = 15;
-    return true;
+  static const char* const kNames[kPresetCount] = {"text", "code", "anything"};
+  for (int i = 0; i < kPresetCount; ++i) {
+    if (name == kNames[i]) {
+      s = PresetSettings(i);
+      return true;
+    }
   }
   return false;
 }

@@ -21,7 +21,8 @@ run_suite() {
   cmake --build "$dir" -j "$jobs"
   # Engine tests run in parallel (and, under the sanitizers, with leak
   # checking); window tests one at a time on the display.
-  (cd "$dir" && ASAN_OPTIONS=${ASAN_OPTIONS/detect_leaks=0/detect_leaks=1} ctest --output-on-failure -j "$jobs" -L engine)
+  local asan=${ASAN_OPTIONS:-}
+  (cd "$dir" && ASAN_OPTIONS=${asan/detect_leaks=0/detect_leaks=1} ctest --output-on-failure -j "$jobs" -L engine)
   if [ -n "$(cd "$dir" && ctest -N -L ui | grep -E '^ +Test +#')" ]; then
     (cd "$dir" && ctest --output-on-failure -L ui)
   fi

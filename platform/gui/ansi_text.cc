@@ -18,3 +18,10 @@ std::string WxToAnsi(const wxString& text) {
   }
   return out;
 }
+
+bool WxToAnsiExact(const wxString& text, std::string& bytes, char32_t* unmapped) {
+  std::u32string chars;
+  chars.reserve(text.length());
+  for (wxUniChar c : text) chars.push_back(static_cast<char32_t>(c.GetValue()));
+  return UnicodeToCp1252(chars, bytes, unmapped);
+}

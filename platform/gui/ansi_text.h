@@ -11,3 +11,7 @@
 
 wxString AnsiToWx(const std::string& bytes);
 std::string WxToAnsi(const wxString& text);
+// Like WxToAnsi, but refuses a character with no byte instead of changing
+// it: false, with that character in `unmapped` (if given) and `bytes` left
+// unchanged. AnsiToWx's result always converts back to the same bytes.
+bool WxToAnsiExact(const wxString& text, std::string& bytes, char32_t* unmapped = nullptr);

@@ -6,11 +6,11 @@
 
 #include <wx/checkbox.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/textentry.h>
 #include <wx/window.h>
 
 #include "platform/gui/ansi_text.h"
-#include "platform/gui/message_box.h"
 
 CDataExchange::CDataExchange(wxWindow* pDlgWnd, BOOL bSaveAndValidate)
     : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
@@ -32,10 +32,15 @@ void CDataExchange::FailSilently(int nIDC) {
   failedId_ = nIDC;
 }
 
-void CDataExchange::Fail(const std::string& message) {
+void CDataExchange::Fail(const std::string& message) { FailUnicode(AnsiToWx(message)); }
+
+void CDataExchange::FailUnicode(const wxString& message) {
   failed_ = true;
   failedId_ = lastId_;
-  if (!message.empty()) MessageBoxA(m_pDlgWnd, message, kValidationCaption, MB_ICONEXCLAMATION);
+  if (!message.empty()) {
+    wxMessageDialog box(m_pDlgWnd, message, AnsiToWx(kValidationCaption), wxOK | wxICON_EXCLAMATION);
+    box.ShowModal();
+  }
   if (lastCtrl_ != nullptr) {
     lastCtrl_->SetFocus();
     if (auto* entry = dynamic_cast<wxTextEntry*>(lastCtrl_)) entry->SelectAll();
@@ -44,6 +49,17 @@ void CDataExchange::Fail(const std::string& message) {
 
 std::string RangeMessage(int minVal, int maxVal) {
   return "Please enter a whole number from " + std::to_string(minVal) + " to " + std::to_string(maxVal) + ".";
+}
+
+wxString UnmappedCharacterMessage(char32_t c) {
+  // Every character without a byte lies at U+0080 or above; those below
+  // U+00A0 are invisible controls, named by their code alone.
+  const wxString code = wxString::Format("U+%04X", static_cast<unsigned>(c));
+  const wxString named =
+      c >= 0xA0 ? wxString::FromUTF8("\u201C") + wxUniChar(static_cast<wxUniChar::value_type>(c)) +
+                      wxString::FromUTF8("\u201D (") + code + ")"
+                : code;
+  return "The character " + named + " cannot be used here: only characters of the Windows-1252 code page can.";
 }
 
 bool ParseWholeNumber(const std::string& text, int& value) {
@@ -100,6 +116,17 @@ void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value) {
   if (entry == nullptr) return;
   if (pDX->m_bSaveAndValidate) {
     value = WxToAnsi(entry->GetValue());
+  } else {
+    entry->ChangeValue(AnsiToWx(value));
+  }
+}
+
+void DDX_TextBytes(CDataExchange* pDX, int nIDC, std::string& value) {
+  wxTextEntry* entry = PrepareText(pDX, nIDC);
+  if (entry == nullptr) return;
+  if (pDX->m_bSaveAndValidate) {
+    char32_t unmapped = 0;
+    if (!WxToAnsiExact(entry->GetValue(), value, &unmapped)) return pDX->FailUnicode(UnmappedCharacterMessage(unmapped));
   } else {
     entry->ChangeValue(AnsiToWx(value));
   }

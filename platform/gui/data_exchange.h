@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include <wx/string.h>
+
 #include "platform/win_types.h"
 
 class wxWindow;
@@ -30,6 +32,8 @@ class CDataExchange {
   // Shows `message` (Windows-1252) about the last prepared control, then
   // fails the pass as described above.
   void Fail(const std::string& message);
+  // The same with a message in Unicode.
+  void FailUnicode(const wxString& message);
   // Fails the pass without a message or focus change (a control is missing).
   void FailSilently(int nIDC);
 
@@ -49,6 +53,9 @@ inline constexpr const char* kValidationCaption = "Scrivlet";
 inline constexpr const char* kWholeNumberMessage = "Please enter a whole number.";
 // "Please enter a whole number from <min> to <max>."
 std::string RangeMessage(int minVal, int maxVal);
+// Names character `c` (as itself and as U+XXXX) and says it cannot be used
+// because it has no Windows-1252 byte.
+wxString UnmappedCharacterMessage(char32_t c);
 
 // Parses a whole number as the number boxes accept it: optional blanks, an
 // optional sign, decimal digits, optional blanks, within the range of int.
@@ -64,6 +71,11 @@ void DDX_Control(CDataExchange* pDX, int nIDC, T*& rControl);
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
 // A text field (an edit field or a combo box's text) and a Windows-1252 string.
 void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value);
+// A text field and a Windows-1252 byte string, kept exact: toward the
+// control every byte shows as its character; from it, a character that has
+// no Windows-1252 byte fails with UnmappedCharacterMessage (the member keeps
+// its old value). So a value shown and read back unedited keeps every byte.
+void DDX_TextBytes(CDataExchange* pDX, int nIDC, std::string& value);
 // A text field and an integer, shown in decimal; from the control, text that
 // is not a whole number fails with kWholeNumberMessage.
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);

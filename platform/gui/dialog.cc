@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 
+#include "platform/gui/dialog_init.h"
 #include "platform/gui/dialog_template.h"
 #include "res/resource.h"
 
@@ -60,6 +61,7 @@ void CDialog::DestroyWindow() {
 void CDialog::DoDataExchange(CDataExchange*) {}
 
 BOOL CDialog::OnInitDialog() {
+  ExecuteDlgInit(this, templateName_.c_str());
   UpdateData(FALSE);
   return 1;
 }

@@ -4,7 +4,8 @@
 //     (a first exchange toward them); DoModal() creates the window if needed,
 //     runs it modally, calls OnDestroy() and returns how it ended;
 //   - when the dialog is first shown, OnInitDialog() runs (by default: the
-//     exchange toward the controls);
+//     template's initialisation data fills its lists, then the exchange
+//     toward the controls);
 //   - the IDOK button calls OnOK() (exchange from the controls, then end with
 //     IDOK when it succeeded), the IDCANCEL button, Escape and the close box
 //     call OnCancel() (end with IDCANCEL);
