@@ -292,6 +292,7 @@ struct OutputFailureCase {
   const char* name;
   std::function<std::string(const std::string& dir)> path;
   const char* mentions;
+  friend void PrintTo(const OutputFailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScanOutputFailureTest : public ScanWorkerTest, public ::testing::WithParamInterface<OutputFailureCase> {};
