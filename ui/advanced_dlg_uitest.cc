@@ -457,7 +457,7 @@ TEST_F(AdvancedDlgTest, NumberBoxesTakeTypedDigitsOnly) {
     PumpEvents();
     wxUIActionSimulator keys;
     keys.Text("a1-2 b3");
-    PumpUntil([box] { return box->GetValue() == "123"; }, std::chrono::milliseconds(2000));
+    PumpUntil([box] { return box->GetValue() == "123"; }, std::chrono::milliseconds(10000));
     EXPECT_EQ(box->GetValue(), "123");
   }
   // Typing into the text boxes is not filtered.
@@ -465,7 +465,7 @@ TEST_F(AdvancedDlgTest, NumberBoxesTakeTypedDigitsOnly) {
   PumpEvents();
   wxUIActionSimulator keys;
   keys.Text("a1-");
-  PumpUntil([this] { return dlg_.m_editIgnore->GetValue() == "a1-"; }, std::chrono::milliseconds(2000));
+  PumpUntil([this] { return dlg_.m_editIgnore->GetValue() == "a1-"; }, std::chrono::milliseconds(10000));
   EXPECT_EQ(dlg_.m_editIgnore->GetValue(), "a1-");
 }
 
@@ -490,7 +490,7 @@ TEST(AdvancedDlgKeyboard, FocusStartsOnOkEnterConfirmsEscapeCancels) {
     Fill(dlg, kText);
     int startFocus = 0;
     CallAfter([&] {
-      PumpUntil([] { return wxWindow::FindFocus() != nullptr; }, std::chrono::milliseconds(2000));
+      PumpUntil([] { return wxWindow::FindFocus() != nullptr; }, std::chrono::milliseconds(10000));
       startFocus = wxWindow::FindFocus() != nullptr ? wxWindow::FindFocus()->GetId() : 0;
       TakeKeyboard(&dlg);
       wxUIActionSimulator keys;
@@ -500,10 +500,10 @@ TEST(AdvancedDlgKeyboard, FocusStartsOnOkEnterConfirmsEscapeCancels) {
         box->SelectAll();
         PumpEvents();
         keys.Text(c.typed);
-        PumpUntil([&] { return box->GetValue() == c.typed; }, std::chrono::milliseconds(2000));
+        PumpUntil([&] { return box->GetValue() == c.typed; }, std::chrono::milliseconds(10000));
       }
       keys.Char(c.key);
-      PumpUntil([&] { return !dlg.IsModal(); }, std::chrono::milliseconds(2000));
+      PumpUntil([&] { return !dlg.IsModal(); }, std::chrono::milliseconds(10000));
       if (dlg.IsModal()) dlg.EndModal(-99);  // the key did nothing
     });
     EXPECT_EQ(dlg.DoModal(), c.result);

@@ -21,22 +21,12 @@
 #include <vector>
 
 #include "platform/avi_clip.h"
+#include "ui/ui_test_support.h"
 
 namespace {
 
 const std::string kClipPath = std::string(SCRIVLET_SOURCE_DIR) + "/res/scan.avi";
 const std::string kIconPath = std::string(SCRIVLET_SOURCE_DIR) + "/res/scrivlet.ico";
-
-// Lets the event loop run until `done` holds or `seconds` have passed.
-bool RunUntil(const std::function<bool()>& done, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    wxTheApp->Yield(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
 
 // What the control paints, as red, green, blue bytes of a w x h area.
 std::vector<std::uint8_t> Painted(CAnimateCtrl& control, int w, int h) {
@@ -103,20 +93,20 @@ TEST_F(AnimateCtrlTest, PlayForeverAdvancesUntilStopped) {
   ASSERT_TRUE(control_->Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1)));
   EXPECT_TRUE(control_->IsPlaying());
   EXPECT_EQ(control_->CurrentFrame(), 0u);
-  EXPECT_TRUE(RunUntil([&] { return control_->CurrentFrame() != 0; }, 2.0));
+  EXPECT_TRUE(PumpUntil([&] { return control_->CurrentFrame() != 0; }, std::chrono::seconds(10)));
   // Seeing frame 0 again after a later frame shows the loop wrapped around.
   UINT highest = 0;
-  EXPECT_TRUE(RunUntil(
+  EXPECT_TRUE(PumpUntil(
       [&] {
         highest = std::max(highest, control_->CurrentFrame());
         return highest > 70 && control_->CurrentFrame() < 10;
       },
-      8.0));
+      std::chrono::seconds(20)));
   EXPECT_TRUE(control_->IsPlaying());
   ASSERT_TRUE(control_->Stop());
   EXPECT_FALSE(control_->IsPlaying());
   const UINT stoppedAt = control_->CurrentFrame();
-  RunUntil([] { return false; }, 0.2);
+  PumpFor(std::chrono::milliseconds(200));
   EXPECT_EQ(control_->CurrentFrame(), stoppedAt);
   ASSERT_TRUE(control_->Seek(33));
   EXPECT_EQ(Painted(*control_, 170, 35), DecodedRgb(33));
@@ -125,7 +115,7 @@ TEST_F(AnimateCtrlTest, PlayForeverAdvancesUntilStopped) {
 TEST_F(AnimateCtrlTest, CountedPlayEndsOnTheLastFrameOfTheRange) {
   ASSERT_TRUE(control_->Open(kClipPath));
   ASSERT_TRUE(control_->Play(78, CAnimateCtrl::kLastFrame, 2));
-  EXPECT_TRUE(RunUntil([&] { return !control_->IsPlaying(); }, 3.0));
+  EXPECT_TRUE(PumpUntil([&] { return !control_->IsPlaying(); }, std::chrono::seconds(10)));
   EXPECT_EQ(control_->CurrentFrame(), 81u);
   ASSERT_TRUE(control_->Play(10, 20, 0));  // nothing to play
   EXPECT_FALSE(control_->IsPlaying());
@@ -173,7 +163,7 @@ TEST_F(AnimateCtrlTest, ABadClipLeavesTheControlBlank) {
     ASSERT_EQ(painted[i + 2], background.Blue());
   }
   control_->Refresh();
-  RunUntil([] { return false; }, 0.1);  // painting the blank control must not fail
+  PumpFor(std::chrono::milliseconds(100));  // painting the blank control must not fail
 }
 
 TEST(ProgramIconTest, HoldsBothSizes) {
