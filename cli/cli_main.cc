@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> lines = SplitLines(scan.LastStatus());
   constexpr std::size_t kSummaryLines = 5;
   for (std::size_t i = 0; i < lines.size() && i < kSummaryLines; ++i) std::puts(lines[i].c_str());
+  std::fflush(stdout);  // the summary before anything said on standard error
   if (lines.size() > kSummaryLines) {
     for (std::size_t i = kSummaryLines; i < lines.size(); ++i) {
       std::fprintf(stderr, "scrivlet-cli: %s\n", lines[i].c_str());

@@ -18,4 +18,3 @@ if [ "${1:-}" != "--cli" ] && [ -n "${DISPLAY:-}" ] && [ -x build/scrivlet ]; th
 fi
 [ -n "${DISPLAY:-}" ] || echo "No display here: recovering the sample disk with scrivlet-cli instead."
 build/scrivlet-cli --mapfile="$mapfile" "$image" out/recovered-sample.txt
-echo "The recovered text is in out/recovered-sample.txt"
