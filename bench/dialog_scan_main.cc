@@ -23,28 +23,12 @@
 #include "app/recovery_app.h"
 #include "platform/drive_a.h"
 #include "res/resource.h"
+#include "tools/gui/choose_output_hook.h"
 #include "ui/main_dlg.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Answers the file chooser with the output path, unseen.
-class ChooseOutput : public wxModalDialogHook {
- public:
-  explicit ChooseOutput(std::string path) : path_(std::move(path)) { Register(); }
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-    if (chooser == nullptr) return wxID_NONE;
-    chooser->SetPath(wxString::FromUTF8(path_));
-    return wxID_OK;
-  }
-
- private:
-  std::string path_;
-};
 
 void Click(wxWindow* dialog, int id) {
   wxCommandEvent click(wxEVT_BUTTON, id);

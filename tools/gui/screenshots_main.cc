@@ -25,6 +25,7 @@
 #include "platform/drive_a.h"
 #include "platform/image_file_source.h"
 #include "res/resource.h"
+#include "tools/gui/choose_output_hook.h"
 #include "ui/about_dlg.h"
 #include "ui/main_dlg.h"
 
@@ -45,23 +46,6 @@ class SlowImage : public SectorSource {
 
  private:
   std::unique_ptr<SectorSource> image_;
-};
-
-// Answers the file chooser with the output path, unseen.
-class ChooseOutput : public wxModalDialogHook {
- public:
-  explicit ChooseOutput(std::string path) : path_(std::move(path)) { Register(); }
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-    if (chooser == nullptr) return wxID_NONE;
-    chooser->SetPath(wxString::FromUTF8(path_));
-    return wxID_OK;
-  }
-
- private:
-  std::string path_;
 };
 
 void Pump(std::chrono::milliseconds duration) {
