@@ -1,6 +1,8 @@
 // scrivlet-cli: recovers the text of a floppy image or device from a terminal.
+#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +19,21 @@ constexpr int kExitDone = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitSource = 2;
 constexpr int kExitOutput = 3;
+constexpr int kExitInterrupted = 130;
+
+// Set by the first Ctrl+C; a second one ends the program at once.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) { g_interrupted = 1; }
+
+void CatchFirstInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
 
 void LoadSavedProfile(RecoverySettings& settings) {
   RegistryProfile profile;
@@ -72,6 +89,8 @@ int main(int argc, char** argv) {
 
   const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
   ConsoleScan scan(options.output, showProgress ? DrawProgress : std::function<void(int, int)>());
+  CatchFirstInterrupt();
+  scan.SetInterruptCheck([] { return g_interrupted != 0; });
   if (showProgress) DrawProgress(0, 160);
   bool ran = scan.Run(options.settings);
   if (showProgress) std::fputs("\n", stderr);
@@ -90,6 +109,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "scrivlet-cli: %s\n", lines[i].c_str());
     }
     return kExitOutput;
+  }
+  if (g_interrupted != 0) {
+    std::fprintf(stderr, "scrivlet-cli: interrupted; the text recovered so far is in %s\n", options.output.c_str());
+    return kExitInterrupted;
   }
   if (!options.quiet) std::fprintf(stderr, "Recovered text written to %s\n", options.output.c_str());
   return kExitDone;

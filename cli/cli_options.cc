@@ -199,6 +199,8 @@ std::string CliUsage() {
          "  --help           show this help and exit\n"
          "  --version        show the version and exit\n"
          "\n"
-         "Prints the summary on standard output. Exit status: 0 done, 1 bad usage,\n"
-         "2 SOURCE cannot be opened, 3 OUTPUT cannot be written.\n";
+         "Prints the summary on standard output. Ctrl+C stops the scan after the\n"
+         "sector being read and keeps what was recovered so far.\n"
+         "Exit status: 0 done, 1 bad usage, 2 SOURCE cannot be opened, 3 OUTPUT\n"
+         "cannot be written, 130 stopped by Ctrl+C.\n";
 }

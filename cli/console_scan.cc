@@ -20,6 +20,7 @@ bool ConsoleScan::Run(RecoverySettings& settings) {
   if (!worker) return false;
   while (!done_) {
     if (DispatchPending() == 0) WaitForMessage(std::chrono::milliseconds(100));
+    if (stop_ == 0 && interrupted_ && interrupted_()) stop_ = 1;
   }
   worker->Wait();
   return true;

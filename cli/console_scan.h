@@ -20,6 +20,11 @@ class ConsoleScan : public ScanHost, private MessageThread, public CMessageWindo
   // when the worker could not be started. Blocks until the worker has ended.
   bool Run(RecoverySettings& settings);
 
+  // Asked about ten times a second during Run; once it answers true the scan
+  // is stopped the orderly way (the sector being read is finished, the
+  // summary sent, the file closed), so nothing recovered so far is lost.
+  void SetInterruptCheck(std::function<bool()> interrupted) { interrupted_ = std::move(interrupted); }
+
   // The last status text the worker sent (the summary, plus a line naming a
   // failure if the output could not be written).
   const std::string& LastStatus() const { return lastStatus_; }
@@ -41,6 +46,7 @@ class ConsoleScan : public ScanHost, private MessageThread, public CMessageWindo
   std::string outputPath_;
   CFile file_;
   std::function<void(int, int)> onStep_;
+  std::function<bool()> interrupted_;
   std::string lastStatus_;
   int steps_ = 0;
   bool done_ = false;
