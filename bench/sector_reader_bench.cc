@@ -41,9 +41,9 @@ void BM_ReadDiskFromMemory(benchmark::State& state) {
 BENCHMARK(BM_ReadDiskFromMemory)->Unit(benchmark::kMillisecond);
 
 void BM_ReadDiskFromImageFile(benchmark::State& state) {
-  TestTempDir dir;
+  ScopedTempDir dir;
   const std::string image = dir / "disk.img";
-  WriteTestFile(image, StampedImage(std::size_t{kDriveASectors} * 512));
+  WriteWholeFile(image, StampedImage(std::size_t{kDriveASectors} * 512));
   ConfigureDriveA(DriveAConfig{image, ""});
   ReadWholeDisk(state);
   ConfigureDriveA(DriveAConfig{});

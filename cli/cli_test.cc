@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "platform/scoped_temp_dir.h"
 
 namespace {
 
@@ -15,37 +15,29 @@ struct Result {
   std::string out, err;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/clitest-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(tmp_.path().empty());
+    dir_ = tmp_.path();
     image_ = dir_ + "/disk.img";
     std::string disk(1474560, '\0');
     const std::string text = "Dear diary,\r\nthe floppy \x93survived\x94 \x01garbage\x02 again.\r\n";
     for (std::size_t at = 0; at + text.size() < disk.size(); at += 4096) disk.replace(at, text.size(), text);
-    std::ofstream(image_, std::ios::binary) << disk;
+    WriteWholeFile(image_, disk);
   }
-  void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0); }
 
   Result Run(const std::string& args) {
     Result r;
     std::string cmd = std::string(SCRIVLET_CLI_PATH) + " " + args + " >" + dir_ + "/stdout 2>" + dir_ + "/stderr";
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = ReadFile(dir_ + "/stdout");
-    r.err = ReadFile(dir_ + "/stderr");
+    r.out = ReadWholeFile(dir_ + "/stdout");
+    r.err = ReadWholeFile(dir_ + "/stderr");
     return r;
   }
 
+  ScopedTempDir tmp_;
   std::string dir_, image_;
 };
 
@@ -55,7 +47,7 @@ TEST_F(CliTest, RecoversAnImageAndPrintsTheSummary) {
   EXPECT_EQ(r.out.rfind("Finished scanning disk. Results:\n", 0), 0u) << r.out;
   EXPECT_NE(r.out.find(" words recovered\n"), std::string::npos);
   EXPECT_EQ(r.err, "");
-  std::string out = ReadFile(dir_ + "/out.txt");
+  std::string out = ReadWholeFile(dir_ + "/out.txt");
   EXPECT_EQ(out.rfind("-= Scrivlet =-\rThis version is BETA, so there may be some bugs\r", 0), 0u);
   EXPECT_NE(out.find("Dear diary,\r\nthe floppy \x93survived\x94  again.\r\n"), std::string::npos);
 }
@@ -63,7 +55,7 @@ TEST_F(CliTest, RecoversAnImageAndPrintsTheSummary) {
 TEST_F(CliTest, LabelsAndPresetsReachTheFilter) {
   Result r = Run("--quiet --label-sectors --preset=code " + image_ + " " + dir_ + "/out.txt");
   ASSERT_EQ(r.status, 0) << r.err;
-  std::string out = ReadFile(dir_ + "/out.txt");
+  std::string out = ReadWholeFile(dir_ + "/out.txt");
   // Track 0 begins with an accepted word and carries no label; on head 1 the
   // first text follows zero bytes, in sector 6.
   EXPECT_EQ(out.find("\rHead: 0 Cylinder: 0 "), std::string::npos);
@@ -100,11 +92,11 @@ TEST_F(CliTest, OutputFailurePrintsTheSummaryFirst) {
 }
 
 TEST_F(CliTest, RefusesToWriteOntoTheSource) {
-  std::string before = ReadFile(image_);
+  std::string before = ReadWholeFile(image_);
   Result r = Run("--quiet " + image_ + " " + image_);
   EXPECT_EQ(r.status, 3) << r.err;
   EXPECT_NE(r.err.find("disk being recovered"), std::string::npos) << r.err;
-  EXPECT_TRUE(ReadFile(image_) == before);
+  EXPECT_TRUE(ReadWholeFile(image_) == before);
 }
 
 TEST_F(CliTest, HelpAndVersion) {
@@ -120,7 +112,7 @@ TEST_F(CliTest, TheBundledSampleDiskRecovers) {
   std::string sample = std::string(SCRIVLET_SOURCE_DIR) + "/samples/damaged-disk";
   Result r = Run("--quiet --mapfile=" + sample + ".map " + sample + ".img " + dir_ + "/sample.txt");
   ASSERT_EQ(r.status, 0) << r.err;
-  std::string text = ReadFile(dir_ + "/sample.txt");
+  std::string text = ReadWholeFile(dir_ + "/sample.txt");
   EXPECT_GT(text.size(), 10000u);
   EXPECT_NE(text.find("Four score and seven years ago"), std::string::npos);
   EXPECT_NE(text.find("We the People of the United States"), std::string::npos);

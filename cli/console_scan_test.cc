@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "platform/fake_sector_source.h"
@@ -13,13 +11,6 @@
 #include "recovery/word_filter.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Every sector: one word, then spaces to its end.
 const std::string kSector = "word" + std::string(508, ' ');
@@ -36,7 +27,7 @@ class ConsoleScanTest : public ::testing::Test {
   void TearDown() override { FakeSectorSource::UninstallDriveA(); }
 
   std::shared_ptr<FakeSectorSource> disk_;
-  TestTempDir dir_;
+  ScopedTempDir dir_;
   RecoverySettings settings_;
 };
 
@@ -74,7 +65,7 @@ TEST_F(ConsoleScanTest, AnInterruptStopsTheScanWithoutLosingWhatWasRecovered) {
   EXPECT_EQ(scan.LastStatus(), Summary(sectors));
   std::string expected(kBanner, kBannerLength);
   for (int i = 0; i < sectors; ++i) expected += kSector;
-  EXPECT_EQ(ReadAll(dir_ / "out.txt"), expected);
+  EXPECT_EQ(ReadWholeFile(dir_ / "out.txt"), expected);
   EXPECT_EQ(disk_->Attempts(blocked + 1), 0);
 }
 

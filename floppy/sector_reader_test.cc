@@ -137,9 +137,9 @@ TEST_F(SectorReaderTest, UnreadableSectorFailsUntilItReads) {
 // Through a real image file: every sector of the disk, in head, cylinder,
 // sector order, lands in the buffer with its own bytes.
 TEST(SectorReaderImageTest, ReadsEverySectorOfAnImageFile) {
-  TestTempDir dir;
+  ScopedTempDir dir;
   const std::string image = dir / "disk.img";
-  WriteTestFile(image, StampedImage(std::size_t{kDriveASectors} * 512));
+  WriteWholeFile(image, StampedImage(std::size_t{kDriveASectors} * 512));
   ConfigureDriveA(DriveAConfig{image, ""});
 
   HANDLE device = OpenVwin32();
@@ -162,7 +162,7 @@ TEST(SectorReaderImageTest, ReadsEverySectorOfAnImageFile) {
 }
 
 TEST(SectorReaderImageTest, WithoutADiskTheHandleIsUsableButEveryReadFails) {
-  TestTempDir dir;
+  ScopedTempDir dir;
   ConfigureDriveA(DriveAConfig{dir / "missing.img", ""});
   HANDLE device = OpenVwin32();
   EXPECT_NE(device, INVALID_HANDLE_VALUE);

@@ -11,9 +11,9 @@ namespace {
 // No block device is at hand in a test, but the source reads any file the
 // same way, so a stamped file stands in for the medium.
 TEST(BlockDeviceSourceTest, ReadsEachWholeSectorOfTheMedium) {
-  TestTempDir dir;
+  ScopedTempDir dir;
   const std::string path = dir / "medium";
-  WriteTestFile(path, StampedImage(20 * 512 + 300));
+  WriteWholeFile(path, StampedImage(20 * 512 + 300));
   std::string error;
   std::unique_ptr<BlockDeviceSource> source = BlockDeviceSource::Open(path, &error);
   ASSERT_NE(source, nullptr) << error;
@@ -29,14 +29,14 @@ TEST(BlockDeviceSourceTest, ReadsEachWholeSectorOfTheMedium) {
 }
 
 TEST(BlockDeviceSourceTest, SeesTheMediumChangeBetweenReads) {
-  TestTempDir dir;
+  ScopedTempDir dir;
   const std::string path = dir / "medium";
-  WriteTestFile(path, StampedImage(4 * 512));
+  WriteWholeFile(path, StampedImage(4 * 512));
   std::unique_ptr<BlockDeviceSource> source = BlockDeviceSource::Open(path, nullptr);
   ASSERT_NE(source, nullptr);
   std::array<std::uint8_t, 512> buffer{};
   ASSERT_TRUE(source->ReadSector(2, buffer.data()));
-  WriteTestFile(path, std::vector<std::uint8_t>(4 * 512, 0x5A));
+  WriteWholeFile(path, std::vector<std::uint8_t>(4 * 512, 0x5A));
   ASSERT_TRUE(source->ReadSector(2, buffer.data()));
   EXPECT_EQ(buffer[0], 0x5A);
 }

@@ -98,13 +98,13 @@ TEST(DdrescueMapfileTest, RejectsMalformedMapfilesNamingTheLine) {
 }
 
 TEST(DdrescueMapfileTest, LoadNamesTheFileInErrors) {
-  TestTempDir dir;
+  ScopedTempDir dir;
   const std::string good = dir / "good.map";
-  WriteTestFile(good, std::string(kRescue));
+  WriteWholeFile(good, std::string(kRescue));
   EXPECT_TRUE(DdrescueMapfile::Load(good, nullptr));
 
   const std::string bad = dir / "bad.map";
-  WriteTestFile(bad, std::string("0 +\n0 512 q\n"));
+  WriteWholeFile(bad, std::string("0 +\n0 512 q\n"));
   std::string error;
   EXPECT_FALSE(DdrescueMapfile::Load(bad, &error));
   EXPECT_EQ(error, "mapfile '" + bad + "': line 2: bad block status 'q'");
@@ -112,8 +112,8 @@ TEST(DdrescueMapfileTest, LoadNamesTheFileInErrors) {
   EXPECT_FALSE(DdrescueMapfile::Load(dir / "none.map", &error));
   EXPECT_EQ(error, "mapfile cannot open '" + (dir / "none.map") + "': No such file or directory");
 
-  EXPECT_FALSE(DdrescueMapfile::Load(dir.Path().string(), &error));
-  EXPECT_EQ(error, "mapfile '" + dir.Path().string() + "' is a directory");
+  EXPECT_FALSE(DdrescueMapfile::Load(dir.path(), &error));
+  EXPECT_EQ(error, "mapfile '" + dir.path() + "' is a directory");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class DriveATest : public ::testing::Test {
     ConfigureDriveA(DriveAConfig{});
     SetDriveASourceFactoryForTesting(nullptr);
   }
-  TestTempDir dir_;
+  ScopedTempDir dir_;
 };
 
 TEST_F(DriveATest, ImageOfAnyLengthReadsTheSectorsItHoldsWhole) {
@@ -39,7 +39,7 @@ TEST_F(DriveATest, ImageOfAnyLengthReadsTheSectorsItHoldsWhole) {
   };
   for (const auto& image : images) {
     const std::string path = dir_ / "disk.img";
-    WriteTestFile(path, StampedImage(image.bytes));
+    WriteWholeFile(path, StampedImage(image.bytes));
     ConfigureDriveA(DriveAConfig{path, ""});
     std::string error;
     std::unique_ptr<SectorSource> source = OpenDriveA(&error);
@@ -60,7 +60,7 @@ TEST_F(DriveATest, ExplainsWhyASourceCannotBeOpened) {
   const std::string missing = dir_ / "missing.img";
   const std::string fifo = dir_ / "pipe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string dirPath = dir_.Path().string();
+  const std::string dirPath = dir_.path();
   const struct {
     std::string path;
     std::string error;
@@ -81,8 +81,8 @@ TEST_F(DriveATest, ExplainsWhyASourceCannotBeOpened) {
 TEST_F(DriveATest, MapfileMakesUnrescuedSectorsFail) {
   const std::string image = dir_ / "disk.img";
   const std::string map = dir_ / "disk.map";
-  WriteTestFile(image, StampedImage(std::size_t{kDriveASectors} * 512));
-  WriteTestFile(map, std::string("# rescued floppy\n"
+  WriteWholeFile(image, StampedImage(std::size_t{kDriveASectors} * 512));
+  WriteWholeFile(map, std::string("# rescued floppy\n"
                                  "0x00000000 + 1\n"
                                  "0x00000000 0x00000600 +\n"   // sectors 0-2
                                  "0x00000600 0x00000001 -\n"   // one bad byte spoils sector 3
@@ -107,9 +107,9 @@ TEST_F(DriveATest, MapfileMakesUnrescuedSectorsFail) {
 
 TEST_F(DriveATest, BadMapfileMeansNoSource) {
   const std::string image = dir_ / "disk.img";
-  WriteTestFile(image, StampedImage(4096));
+  WriteWholeFile(image, StampedImage(4096));
   const std::string bad = dir_ / "bad.map";
-  WriteTestFile(bad, std::string("0 +\n0 4096 good\n"));
+  WriteWholeFile(bad, std::string("0 +\n0 4096 good\n"));
   const std::string missing = dir_ / "none.map";
   const struct {
     std::string mapfile;
@@ -128,7 +128,7 @@ TEST_F(DriveATest, BadMapfileMeansNoSource) {
 
 TEST_F(DriveATest, TestFactoryReplacesTheConfiguredSourceUntilCleared) {
   const std::string image = dir_ / "disk.img";
-  WriteTestFile(image, StampedImage(512));
+  WriteWholeFile(image, StampedImage(512));
   ConfigureDriveA(DriveAConfig{image, ""});
   auto disk = std::make_shared<FakeSectorSource>();
   disk->FillSector(0, 0xAB);
@@ -160,11 +160,11 @@ TEST_F(DriveATest, ConfiguredPathComesFirst) {
 
 // A fake /sys/block and /dev: which drive is taken when none is configured.
 TEST_F(DriveATest, FindsTheFloppyDriveOfTheMachine) {
-  const std::filesystem::path sys = dir_.Path() / "sys";
+  const std::filesystem::path sys = std::filesystem::path(dir_.path()) / "sys";
   auto device = [&](const std::string& name, const std::string& removable, const std::string& size) {
     std::filesystem::create_directories(sys / name);
-    WriteTestFile((sys / name / "removable").string(), removable + "\n");
-    WriteTestFile((sys / name / "size").string(), size + "\n");
+    WriteWholeFile((sys / name / "removable").string(), removable + "\n");
+    WriteWholeFile((sys / name / "size").string(), size + "\n");
   };
   const std::string fd0 = dir_ / "fd0";
   const std::string dev = dir_ / "dev";
@@ -176,7 +176,7 @@ TEST_F(DriveATest, FindsTheFloppyDriveOfTheMachine) {
   device("sdb", "1", "5760");    // removable, 2.88 MB
   device("sr0", "1", "0");       // empty CD drive
   EXPECT_EQ(FindFloppyDrive(fd0, sys.string(), dev), dev + "/sdc");
-  WriteTestFile(fd0, std::string());
+  WriteWholeFile(fd0, std::string());
   EXPECT_EQ(FindFloppyDrive(fd0, sys.string(), dev), fd0) << "an existing /dev/fd0 comes first";
 }
 
@@ -184,7 +184,7 @@ class WouldOverwriteTest : public DriveATest {
  protected:
   void SetUp() override {
     image_ = dir_ / "disk.img";
-    WriteTestFile(image_, StampedImage(512));
+    WriteWholeFile(image_, StampedImage(512));
     ConfigureDriveA(DriveAConfig{image_, ""});
   }
   std::string image_;
@@ -196,7 +196,7 @@ TEST_F(WouldOverwriteTest, CatchesTheSourceImageUnderAnyName) {
   const std::string other = dir_ / "other.txt";
   ASSERT_EQ(::symlink(image_.c_str(), link.c_str()), 0);
   ASSERT_EQ(::link(image_.c_str(), hard.c_str()), 0);
-  WriteTestFile(other, std::string("x"));
+  WriteWholeFile(other, std::string("x"));
   const struct {
     std::string output;
     bool overwrites;
@@ -204,7 +204,7 @@ TEST_F(WouldOverwriteTest, CatchesTheSourceImageUnderAnyName) {
       {image_, true},
       {link, true},
       {hard, true},
-      {(dir_.Path() / "." / "disk.img").string(), true},
+      {(std::filesystem::path(dir_.path()) / "." / "disk.img").string(), true},
       {other, false},
       {dir_ / "new.txt", false},
       {dir_ / "no-dir/new.txt", false},
@@ -227,7 +227,7 @@ TEST_F(WouldOverwriteTest, NeverWritesAnything) {
 // needs a machine whose temporary directory lives on a block device.
 TEST_F(DriveATest, CatchesAFileOnTheSourceDevicesFileSystem) {
   struct stat dirInfo {};
-  ASSERT_EQ(::stat(dir_.Path().c_str(), &dirInfo), 0);
+  ASSERT_EQ(::stat(dir_.path().c_str(), &dirInfo), 0);
   std::ifstream in("/proc/self/mountinfo");
   std::stringstream text;
   text << in.rdbuf();
@@ -240,7 +240,7 @@ TEST_F(DriveATest, CatchesAFileOnTheSourceDevicesFileSystem) {
   ConfigureDriveA(DriveAConfig{device, ""});
   EXPECT_TRUE(WouldOverwriteDriveA(dir_ / "new.txt"));
   const std::string existing = dir_ / "old.txt";
-  WriteTestFile(existing, std::string("x"));
+  WriteWholeFile(existing, std::string("x"));
   EXPECT_TRUE(WouldOverwriteDriveA(existing));
   EXPECT_TRUE(WouldOverwriteDriveA(device)) << "the device itself";
   const std::string dangling = dir_ / "dangling";

@@ -1,47 +1,13 @@
-// Helpers for tests that need files: a temporary directory removed at the
-// end of the test, and disk images whose every sector says which it is.
+// Helpers for tests that need disk images: images whose every sector says
+// which it is. The temporary directory and whole-file helpers are in
+// platform/scoped_temp_dir.h.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class TestTempDir {
- public:
-  TestTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "scrivlet-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TestTempDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  TestTempDir(const TestTempDir&) = delete;
-  TestTempDir& operator=(const TestTempDir&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  // The path of `name` inside the directory.
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline void WriteTestFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline void WriteTestFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+#include "platform/scoped_temp_dir.h"
 
 // Byte `i` of sector `sector` in a stamped image: the first two bytes hold
 // the sector number (little-endian), the rest a pattern that differs from

@@ -183,7 +183,7 @@ TEST_F(Vwin32Test, FailsBadRequestsTheDosWay) {
 
 TEST_F(Vwin32Test, WithoutADiskEveryReadFailsNotReady) {
   FakeSectorSource::UninstallDriveA();
-  TestTempDir dir;
+  ScopedTempDir dir;
   ConfigureDriveA(DriveAConfig{dir / "no-such.img", ""});
   HANDLE device = Open();
   ASSERT_NE(device, INVALID_HANDLE_VALUE);

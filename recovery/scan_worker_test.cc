@@ -6,10 +6,8 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,8 +15,10 @@
 #include "app/app_access.h"
 #include "platform/drive_a.h"
 #include "platform/fake_sector_source.h"
+#include "platform/scoped_temp_dir.h"
 #include "platform/worker_thread.h"
 #include "recovery/scan_host.h"
+#include "recovery/memory_sink_for_test.h"
 #include "recovery/word_filter.h"
 
 namespace {
@@ -89,25 +89,11 @@ class RecordingHost : public ScanHost, public CMessageWindow {
   CFile file_;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class MemorySink : public OutputSink {
- public:
-  void Write(const void* p, std::size_t n) override { text.append(static_cast<const char*>(p), n); }
-  std::string text;
-};
-
 class ScanWorkerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/scanworker-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(tmp_.path().empty());
+    dir_ = tmp_.path();
     output_ = dir_ + "/out.txt";
     bytes_ = MakeDisk(7);
     disk_ = std::make_shared<FakeSectorSource>(bytes_);
@@ -119,8 +105,6 @@ class ScanWorkerTest : public ::testing::Test {
     FakeSectorSource::UninstallDriveA();
     ConfigureDriveA({});
     AfxSetApp(nullptr);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
 
   // Runs one scan to its end, answering the worker on this thread.
@@ -157,7 +141,7 @@ class ScanWorkerTest : public ::testing::Test {
     }
     expectedSummary_ = FormatScanSummary(filter.BytesRecovered(), filter.WordsRecovered(),
                                          filter.SpacesRecovered(), filter.WordsIgnored());
-    return sink.text;
+    return sink.bytes;
   }
 
   // The last status text: sent messages are handled before posted ones, so
@@ -180,6 +164,7 @@ class ScanWorkerTest : public ::testing::Test {
   RecoverySettings settings_;
   std::vector<std::uint8_t> bytes_;
   std::shared_ptr<FakeSectorSource> disk_;
+  ScopedTempDir tmp_;
   std::string dir_, output_, expectedSummary_;
   std::unique_ptr<RecordingHost> host_;
 };
@@ -190,7 +175,7 @@ TEST_F(ScanWorkerTest, FullPassSendsSummaryThenDoneAfter160Steps) {
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 160);
   EXPECT_EQ(Count(h, WM_SCAN_STATUS), 1);
   for (const Message& m : h.messages) EXPECT_EQ(m.wParam, 0u);
-  EXPECT_EQ(ReadFile(output_), Expected([](int, int, int) { return true; }));
+  EXPECT_EQ(ReadWholeFile(output_), Expected([](int, int, int) { return true; }));
   EXPECT_EQ(LastStatus(h), expectedSummary_);
   for (std::uint32_t s = 0; s < kDiskSectors; ++s) EXPECT_EQ(disk_->Attempts(s), 1) << s;
 }
@@ -226,7 +211,7 @@ TEST_F(ScanWorkerTest, StopBeforeTheFirstSectorReadsNothing) {
   ASSERT_EQ(h.messages.size(), 2u);
   EXPECT_EQ(h.messages[0].text, FormatScanSummary(0, 0, 0, 0));
   EXPECT_EQ(h.messages[1].id, WM_SCAN_DONE);
-  EXPECT_EQ(ReadFile(output_), std::string(kBanner, kBannerLength));
+  EXPECT_EQ(ReadWholeFile(output_), std::string(kBanner, kBannerLength));
   EXPECT_EQ(disk_->TotalAttempts(), 0);
 }
 
@@ -242,7 +227,7 @@ TEST_F(ScanWorkerTest, StopDuringATrackFinishesTheSectorAndPostsNoStepForIt) {
   stopper.join();
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 5);
   EXPECT_EQ(h.messages.back().id, WM_SCAN_DONE);
-  EXPECT_EQ(ReadFile(output_), Expected([](int hd, int c, int s) { return hd == 0 && (c < 5 || (c == 5 && s <= 9)); }));
+  EXPECT_EQ(ReadWholeFile(output_), Expected([](int hd, int c, int s) { return hd == 0 && (c < 5 || (c == 5 && s <= 9)); }));
   EXPECT_EQ(LastStatus(h), expectedSummary_);
   EXPECT_EQ(disk_->Attempts(stopAt), 1);
   EXPECT_EQ(disk_->Attempts(stopAt + 1), 0);
@@ -263,7 +248,7 @@ TEST_F(ScanWorkerTest, ThreeFailuresSkipTheRestOfTheTrack) {
   for (int s = 8; s < kSectors; ++s) EXPECT_EQ(disk_->Attempts(ImageIndex(0, 2, s)), 0);
   EXPECT_EQ(disk_->Attempts(ImageIndex(0, 3, 0)), 1);
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 160);
-  std::string out = ReadFile(output_);
+  std::string out = ReadWholeFile(output_);
   EXPECT_EQ(out, Expected([](int hd, int c, int s) { return !(hd == 0 && c == 2 && s >= 7); }));
   EXPECT_NE(out.find(" word "), std::string::npos);
 }
@@ -274,7 +259,7 @@ TEST_F(ScanWorkerTest, LateSuccessIsProcessedLikeAFirstTimeRead) {
   Scan();
   EXPECT_EQ(disk_->Attempts(ImageIndex(0, 0, 3)), 2);
   EXPECT_EQ(disk_->Attempts(ImageIndex(1, 40, 17)), 3);
-  EXPECT_EQ(ReadFile(output_), Expected([](int, int, int) { return true; }));
+  EXPECT_EQ(ReadWholeFile(output_), Expected([](int, int, int) { return true; }));
 }
 
 TEST_F(ScanWorkerTest, NoDiskGivesEveryStepAndABannerOnlyFile) {
@@ -284,7 +269,7 @@ TEST_F(ScanWorkerTest, NoDiskGivesEveryStepAndABannerOnlyFile) {
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 160);
   EXPECT_EQ(Count(h, WM_SCAN_STATUS), 161);  // sector 0 of each track, then the summary
   EXPECT_EQ(LastStatus(h), FormatScanSummary(0, 0, 0, 0));
-  EXPECT_EQ(ReadFile(output_), std::string(kBanner, kBannerLength));
+  EXPECT_EQ(ReadWholeFile(output_), std::string(kBanner, kBannerLength));
 }
 
 // Output failures end the scan with a last status that names them.
@@ -320,17 +305,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScanWorkerTest, OutputOntoTheSourceImageIsRefusedAndLeavesItUnchanged) {
   FakeSectorSource::UninstallDriveA();
   std::string image = dir_ + "/disk.img";
-  {
-    std::ofstream out(image, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
-  }
+  WriteWholeFile(image, bytes_);
   ConfigureDriveA({image, ""});
   output_ = image;
   RecordingHost& h = Scan();
   const std::string last = LastStatus(h);
   EXPECT_NE(last.find("is on the disk being recovered"), std::string::npos) << last;
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 0);
-  std::string after = ReadFile(image);
+  std::string after = ReadWholeFile(image);
   EXPECT_TRUE(after == std::string(bytes_.begin(), bytes_.end()));
 }
 
@@ -338,7 +320,7 @@ TEST_F(ScanWorkerTest, OutOfRangeWordSizesScanWithoutFault) {
   for (std::int32_t size : {-5, 0, 500, 0x7fffffff}) {
     settings_.MaxWordSize = size;
     Scan();
-    EXPECT_EQ(ReadFile(output_), Expected([](int, int, int) { return true; })) << size;
+    EXPECT_EQ(ReadWholeFile(output_), Expected([](int, int, int) { return true; })) << size;
   }
 }
 

@@ -8,20 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "recovery/memory_sink_for_test.h"
 #include "recovery/random_settings_for_test.h"
 
 namespace {
-
-// Captures everything written, and how many writes it took.
-class MemorySink : public OutputSink {
- public:
-  void Write(const void* buffer, std::size_t count) override {
-    bytes.append(static_cast<const char*>(buffer), count);
-    ++writes;
-  }
-  std::string bytes;
-  int writes = 0;
-};
 
 struct Counters {
   std::int64_t bytes = 0, words = 0, spaces = 0, ignored = 0;

@@ -106,7 +106,7 @@ class MainDlgCloseTest : public ::testing::Test {
     if (scanning) ++closedDuringScan_;
   }
 
-  TestTempDir dir_;
+  ScopedTempDir dir_;
   int closedDuringScan_ = 0;
 };
 

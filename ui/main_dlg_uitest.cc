@@ -116,7 +116,7 @@ class MainDlgTest : public ::testing::Test {
     EXPECT_EQ(Access::StopFlag(dlg_).load(), 0);
   }
 
-  TestTempDir dir_;
+  ScopedTempDir dir_;
   RecordingMainDlg dlg_;
 };
 
@@ -435,7 +435,7 @@ TEST_F(MainDlgTest, AThreadThatCannotStartLeavesTheDialogIdle) {
 }
 
 TEST_F(MainDlgTest, SelectOutputFileKeepsThePathUnlessAFileIsChosen) {
-  WriteTestFile(dir_ / "README", std::string("existing"));
+  WriteWholeFile(dir_ / "README", std::string("existing"));
   const struct {
     std::string chosen;  // empty: the chooser is cancelled
     std::string path;    // the path kept afterwards
@@ -483,7 +483,7 @@ TEST(MainDlgResources, MissingIconClipOrStringLeaveThoseBlankAndTheDialogWorking
 
       auto disk = std::make_shared<FakeSectorSource>();
       disk->InstallAsDriveA();
-      TestTempDir out;
+      ScopedTempDir out;
       Access::OutputPath(dlg) = out / "blank.txt";
       ASSERT_TRUE(ClickButton(&dlg, IDC_START));
       ASSERT_TRUE(PumpUntil([&] { return Access::Worker(dlg) == nullptr; }));
