@@ -10,6 +10,7 @@
 #include "platform/drive_a.h"
 #include "platform/fake_sector_source.h"
 #include "platform/linear_address.h"
+#include "platform/stamped_drive_a_for_test.h"
 #include "platform/test_files.h"
 #include "platform/vwin32.h"
 
@@ -17,19 +18,7 @@ namespace {
 
 DWORD Le32(const BYTE* p) { return DWORD{p[0]} | DWORD{p[1]} << 8 | DWORD{p[2]} << 16 | DWORD{p[3]} << 24; }
 
-// Drive A: holds a stamped in-memory disk; the hook is removed afterwards.
-class SectorReaderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    disk_ = std::make_shared<FakeSectorSource>(StampedImage(std::size_t{kDriveASectors} * 512));
-    disk_->InstallAsDriveA();
-  }
-  void TearDown() override {
-    SetVwin32HookForTesting(nullptr);
-    FakeSectorSource::UninstallDriveA();
-  }
-  std::shared_ptr<FakeSectorSource> disk_;
-};
+using SectorReaderTest = StampedDriveATest;
 
 TEST_F(SectorReaderTest, SendsTheDosReadTrackCallForDriveA) {
   struct Seen {

@@ -12,6 +12,7 @@
 #include "platform/drive_a.h"
 #include "platform/fake_sector_source.h"
 #include "platform/linear_address.h"
+#include "platform/stamped_drive_a_for_test.h"
 #include "platform/test_files.h"
 
 namespace {
@@ -62,19 +63,9 @@ struct Request {
   }
 };
 
-class Vwin32Test : public ::testing::Test {
+class Vwin32Test : public StampedDriveATest {
  protected:
-  void SetUp() override {
-    disk_ = std::make_shared<FakeSectorSource>(StampedImage(std::size_t{kDriveASectors} * 512));
-    disk_->InstallAsDriveA();
-  }
-  void TearDown() override {
-    SetVwin32HookForTesting(nullptr);
-    FakeSectorSource::UninstallDriveA();
-  }
   static HANDLE Open() { return CreateFileA("\\\\.\\vwin32", 0, 0, nullptr, 0, FILE_FLAG_DELETE_ON_CLOSE, nullptr); }
-
-  std::shared_ptr<FakeSectorSource> disk_;
 };
 
 TEST_F(Vwin32Test, OnlyTheVwin32DeviceOpens) {
