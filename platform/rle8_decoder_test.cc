@@ -33,6 +33,7 @@ struct Case {
   const char* expected;  // the picture after decoding onto all nines
   bool reachedEnd;
   bool clipped;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 const Case kCases[] = {
