@@ -1,0 +1,36 @@
+// The layout of a floppy disk: heads, cylinders, sectors per track and the
+// size of a sector. Drive A:'s source supplies it and the scan walks it; it
+// is defined here and nowhere else.
+#pragma once
+
+#include <cstdint>
+
+struct DiskGeometry {
+  std::uint16_t Heads = 2;
+  std::uint16_t Cylinders = 80;
+  std::uint16_t SectorsPerTrack = 18;
+  std::uint32_t BytesPerSector = 512;
+
+  bool operator==(const DiskGeometry&) const = default;
+};
+
+// The 1.44 MB high-density disk (2 heads, 80 cylinders, 18 sectors of 512
+// bytes): what a disk of unknown layout is read as.
+inline constexpr DiskGeometry kHighDensity1440{};
+
+// Tracks on the disk: the scan's progress steps.
+constexpr std::uint32_t TrackCount(const DiskGeometry& g) { return std::uint32_t{g.Heads} * g.Cylinders; }
+
+// Sectors on the disk.
+constexpr std::uint32_t SectorCount(const DiskGeometry& g) { return TrackCount(g) * g.SectorsPerTrack; }
+
+// Bytes on the disk.
+constexpr std::uint64_t ByteCount(const DiskGeometry& g) { return std::uint64_t{SectorCount(g)} * g.BytesPerSector; }
+
+// The number of zero-based `sector` of track (cylinder, head) in image order,
+// the order of a raw image file and of a ddrescue mapfile:
+// (cylinder * Heads + head) * SectorsPerTrack + sector.
+constexpr std::uint32_t ImageSectorNumber(const DiskGeometry& g, std::uint32_t cylinder, std::uint32_t head,
+                                          std::uint32_t sector) {
+  return (cylinder * g.Heads + head) * g.SectorsPerTrack + sector;
+}
