@@ -38,10 +38,26 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, 
       continue;
     }
     bool matched = false;
-    if (!TakeValue(args, i, "--drive-a", options.drive.path, error, matched)) return false;
+    if (!TakeValue(args, i, "--drive-a", options.source.drive.path, error, matched)) return false;
     if (matched) continue;
-    if (!TakeValue(args, i, "--mapfile", options.drive.mapfile, error, matched)) return false;
-    if (matched) continue;
+    const std::size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    switch (FindSourceOption(name)) {
+      case SourceOptionKind::kFlag:
+        if (!ApplySourceOption(name, eq == std::string::npos ? std::nullopt : std::optional(arg.substr(eq + 1)),
+                               options.source, error)) {
+          return false;
+        }
+        continue;
+      case SourceOptionKind::kValued: {
+        std::string value;
+        if (!TakeValue(args, i, name, value, error, matched)) return false;
+        if (!ApplySourceOption(name, value, options.source, error)) return false;
+        continue;
+      }
+      case SourceOptionKind::kNone:
+        break;
+    }
     error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
     return false;
   }
@@ -49,15 +65,15 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, 
 }
 
 std::string AppUsage() {
-  return "Usage: scrivlet [--drive-a PATH] [--mapfile FILE]\n"
-         "Recovers the text of a damaged 1.44 MB floppy disk in drive A:, sector by\n"
-         "sector, into a text file of your choice.\n"
+  return "Usage: scrivlet [--drive-a PATH] [OPTION]...\n"
+         "Recovers the text of a damaged floppy disk in drive A:, sector by sector,\n"
+         "into a text file of your choice.\n"
          "\n"
-         "  --drive-a PATH   read drive A: from PATH: a disk image file or a block\n"
-         "                   device (default: /dev/fd0, else the first removable\n"
-         "                   device holding exactly 2,880 sectors of 512 bytes)\n"
-         "  --mapfile FILE   a GNU ddrescue mapfile for the image: the sectors it\n"
-         "                   marks as not rescued cannot be read\n"
-         "  --help           show this help and exit\n"
-         "  --version        show the version and exit\n";
+         "  --drive-a=PATH        read drive A: from PATH: a disk image file or a block\n"
+         "                        device (default: /dev/fd0, else the first removable\n"
+         "                        device holding exactly 2,880 sectors of 512 bytes)\n" +
+         SourceOptionsUsage() +
+         "  --help                show this help and exit\n"
+         "  --version             show the version and exit\n"
+         "Options take their value after '=' or as the next argument.\n";
 }

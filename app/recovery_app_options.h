@@ -1,17 +1,16 @@
 // The desktop program's command line:
-//   scrivlet [--drive-a PATH] [--mapfile FILE] | --help | --version
+//   scrivlet [--drive-a PATH] [SOURCE OPTION]... | --help | --version
+// with the source options both front ends take (app/source_options.h).
 // Options take their value as the next argument or after '='.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/drive_a.h"
-
-inline constexpr const char* kVersionText = "Scrivlet Version 0.91 BETA";
+#include "app/source_options.h"
 
 struct AppOptions {
-  DriveAConfig drive;  // --drive-a, --mapfile
+  SourceOptions source;  // --drive-a is source.drive.path
   bool help = false;
   bool version = false;
 };

@@ -16,8 +16,8 @@
 #include "app/recovery_app_options.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/registry_profile.h"
-#include "platform/scoped_temp_dir.h"
-#include "platform/test_files.h"
+#include "testing/temp_dir.h"
+#include "testing/stamped_image.h"
 #include "res/resource.h"
 #include "ui/main_dlg.h"
 #include "ui/ui_test_support.h"
@@ -141,39 +141,6 @@ TEST_F(RecoveryAppTest, SettingsChangedWhileTheDialogRunsAreWrittenAtExit) {
   expected.IgnoreChars = "\x01\xff";
   EXPECT_EQ(StoredSettings(), expected);
   static_cast<RecoverySettings&>(GetRecoveryApp()) = RecoverySettings{};
-}
-
-TEST(AppOptions, ParsesTheDriveAndMapfileAndRefusesTheRest) {
-  const struct {
-    std::vector<std::string> args;
-    bool ok;
-    std::string path, mapfile;
-    bool help, version;
-    std::string error;
-  } cases[] = {
-      {{}, true, "", "", false, false, ""},
-      {{"--drive-a", "disk.img"}, true, "disk.img", "", false, false, ""},
-      {{"--drive-a=/dev/sdb", "--mapfile=m.map"}, true, "/dev/sdb", "m.map", false, false, ""},
-      {{"--mapfile", "x.map", "--drive-a", "x.img"}, true, "x.img", "x.map", false, false, ""},
-      {{"--help"}, true, "", "", true, false, ""},
-      {{"--version"}, true, "", "", false, true, ""},
-      {{"--drive-a"}, false, "", "", false, false, "option '--drive-a' needs a value"},
-      {{"--mapfile"}, false, "", "", false, false, "option '--mapfile' needs a value"},
-      {{"--frobnicate"}, false, "", "", false, false, "unknown option '--frobnicate'"},
-      {{"disk.img"}, false, "", "", false, false, "unexpected argument 'disk.img'"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.args));
-    AppOptions options;
-    std::string error;
-    EXPECT_EQ(ParseAppOptions(c.args, options, error), c.ok);
-    EXPECT_EQ(error, c.error);
-    if (!c.ok) continue;
-    EXPECT_EQ(options.drive.path, c.path);
-    EXPECT_EQ(options.drive.mapfile, c.mapfile);
-    EXPECT_EQ(options.help, c.help);
-    EXPECT_EQ(options.version, c.version);
-  }
 }
 
 // Runs `command` with the shell; returns its exit status and standard output.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/registry_profile.h"
-#include "platform/scoped_temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

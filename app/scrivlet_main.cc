@@ -8,7 +8,9 @@
 
 #include "app/recovery_app.h"
 #include "app/recovery_app_options.h"
-#include "platform/drive_a.h"
+#include "app/version.h"
+#include "media/drive_a.h"
+#include "recovery/scan_options.h"
 
 int main(int argc, char** argv) {
   AppOptions options;
@@ -25,7 +27,11 @@ int main(int argc, char** argv) {
     std::puts(kVersionText);
     return 0;
   }
-  ConfigureDriveA(options.drive);
+  ConfigureDriveA(options.source.drive);
+  ConfigureScan(options.source.scan);
+  std::string warning;
+  OpenDriveA(nullptr, &warning);
+  if (!warning.empty()) std::fprintf(stderr, "scrivlet: warning: %s\n", warning.c_str());
 
   wxApp::SetInstance(new CRecoveryApp);
   int wxArgc = 1;

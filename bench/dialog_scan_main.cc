@@ -21,7 +21,7 @@
 #include <wx/modalhook.h>
 
 #include "app/recovery_app.h"
-#include "platform/drive_a.h"
+#include "media/drive_a.h"
 #include "res/resource.h"
 #include "tools/gui/choose_output_hook.h"
 #include "ui/main_dlg.h"

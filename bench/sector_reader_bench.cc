@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "floppy/sector_reader.h"
-#include "platform/drive_a.h"
-#include "platform/fake_sector_source.h"
-#include "platform/test_files.h"
+#include "media/drive_a.h"
+#include "testing/fake_sector_source.h"
+#include "testing/stamped_image.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ void ReadWholeDisk(benchmark::State& state) {
     benchmark::DoNotOptimize(failed);
   }
   CloseHandle(device);
-  state.SetItemsProcessed(state.iterations() * kDriveASectors);
-  state.SetBytesProcessed(state.iterations() * kDriveASectors * 512);
+  state.SetItemsProcessed(state.iterations() * SectorCount(kHighDensity1440));
+  state.SetBytesProcessed(state.iterations() * SectorCount(kHighDensity1440) * 512);
 }
 
 void BM_ReadDiskFromMemory(benchmark::State& state) {
@@ -43,8 +43,8 @@ BENCHMARK(BM_ReadDiskFromMemory)->Unit(benchmark::kMillisecond);
 void BM_ReadDiskFromImageFile(benchmark::State& state) {
   ScopedTempDir dir;
   const std::string image = dir / "disk.img";
-  WriteWholeFile(image, StampedImage(std::size_t{kDriveASectors} * 512));
-  ConfigureDriveA(DriveAConfig{image, ""});
+  WriteWholeFile(image, StampedImage(ByteCount(kHighDensity1440)));
+  ConfigureDriveA(DriveAImage(image));
   ReadWholeDisk(state);
   ConfigureDriveA(DriveAConfig{});
 }

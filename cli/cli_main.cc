@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "app/recovery_settings.h"
+#include "app/version.h"
 #include "cli/cli_options.h"
 #include "cli/console_scan.h"
-#include "platform/drive_a.h"
+#include "media/drive_a.h"
 #include "platform/registry_profile.h"
 
 namespace {
@@ -77,21 +78,26 @@ int main(int argc, char** argv) {
     return kExitDone;
   }
   if (options.version) {
-    std::puts("scrivlet-cli (Scrivlet) Version 0.91 BETA");
+    std::printf("scrivlet-cli (%s)\n", kVersionText);
     return kExitDone;
   }
 
-  ConfigureDriveA({options.source, options.mapfile});
-  if (!OpenDriveA(&error)) {
+  ConfigureDriveA(options.source.drive);
+  std::string warning;
+  const std::unique_ptr<SectorSource> source = OpenDriveA(&error, &warning);
+  if (source == nullptr) {
     std::fprintf(stderr, "scrivlet-cli: %s\n", error.c_str());
     return kExitSource;
   }
+  if (!warning.empty()) std::fprintf(stderr, "scrivlet-cli: warning: %s\n", warning.c_str());
+  const DiskGeometry geometry = source->Geometry();
 
   const bool showProgress = !options.quiet && isatty(STDERR_FILENO);
-  ConsoleScan scan(options.output, showProgress ? DrawProgress : std::function<void(int, int)>());
+  ConsoleScan scan(options.output, geometry, options.source.scan,
+                   showProgress ? DrawProgress : std::function<void(int, int)>());
   CatchFirstInterrupt();
   scan.SetInterruptCheck([] { return g_interrupted != 0; });
-  if (showProgress) DrawProgress(0, 160);
+  if (showProgress) DrawProgress(0, static_cast<int>(TrackCount(geometry)));
   bool ran = scan.Run(options.settings);
   if (showProgress) std::fputs("\n", stderr);
   if (!ran) {

@@ -152,9 +152,10 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
       }
     } else if (name == "--label-sectors" && !hasValue) {
       s.WriteSec = 1;
-    } else if (name == "--mapfile") {
-      if (!needValue()) return false;
-      o.mapfile = value;
+    } else if (FindSourceOption(name) != SourceOptionKind::kNone) {
+      if (!ApplySourceOption(name, hasValue ? std::optional<std::string>(value) : std::nullopt, o.source, error)) {
+        return false;
+      }
     } else if (name == "--quiet" && !hasValue) {
       o.quiet = true;
     } else if (name == "--help" && !hasValue) {
@@ -171,15 +172,15 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     error = positional.size() < 2 ? "SOURCE and OUTPUT are required" : "too many arguments";
     return false;
   }
-  o.source = positional[0];
+  o.source.drive.path = positional[0];
   o.output = positional[1];
   return true;
 }
 
 std::string CliUsage() {
   return "Usage: scrivlet-cli [OPTION]... SOURCE OUTPUT\n"
-         "Recover the text of a 1.44 MB floppy disk SOURCE (an image file or a\n"
-         "block device, read as drive A:) into the text file OUTPUT.\n"
+         "Recover the text of a floppy disk SOURCE (an image file or a block\n"
+         "device, read as drive A:) into the text file OUTPUT.\n"
          "\n"
          "Settings start from the \"Text (Low Tolerance)\" preset:\n"
          "  --preset=text|code|anything  start from a preset instead\n"
@@ -194,10 +195,12 @@ std::string CliUsage() {
          "  --max-dirtiness=N             most punctuation bytes in a written word, 0 or more\n"
          "  --label-sectors               mark the output with sector positions\n"
          "\n"
-         "  --mapfile=FILE   GNU ddrescue mapfile of SOURCE: sectors it marks bad fail to read\n"
-         "  --quiet          no progress bar\n"
-         "  --help           show this help and exit\n"
-         "  --version        show the version and exit\n"
+         "Reading SOURCE:\n" +
+         SourceOptionsUsage() +
+         "\n"
+         "  --quiet               no progress bar\n"
+         "  --help                show this help and exit\n"
+         "  --version             show the version and exit\n"
          "\n"
          "Prints the summary on standard output. Ctrl+C stops the scan after the\n"
          "sector being read and keeps what was recovered so far.\n"

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "app/recovery_settings.h"
+#include "app/source_options.h"
 
 struct CliOptions {
   RecoverySettings settings;  // after presets, --profile and single values
-  std::string source;
+  SourceOptions source;       // SOURCE is source.drive.path
   std::string output;
-  std::string mapfile;
   bool quiet = false;
   bool help = false;
   bool version = false;

@@ -22,7 +22,7 @@ TEST(CliOptionsTest, DefaultsArePresetText) {
   std::string error;
   ASSERT_TRUE(Parse({"disk.img", "out.txt"}, o, error)) << error;
   EXPECT_EQ(o.settings, RecoverySettings{});
-  EXPECT_EQ(o.source, "disk.img");
+  EXPECT_EQ(o.source.drive.path, "disk.img");
   EXPECT_EQ(o.output, "out.txt");
   EXPECT_FALSE(o.quiet);
 }
@@ -63,7 +63,7 @@ TEST(CliOptionsTest, SingleValuesOverrideTheStart) {
   EXPECT_EQ(o.settings.MoreValid, "\xE9");
   EXPECT_EQ(o.settings.MaxWordSize, 100);
   EXPECT_EQ(o.settings.MaxDirtyness, 0);
-  EXPECT_EQ(o.mapfile, "m.map");
+  EXPECT_EQ(o.source.drive.mapfile, "m.map");
   EXPECT_TRUE(o.quiet);
 }
 
@@ -132,7 +132,7 @@ TEST(CliOptionsTest, DoubleDashEndsOptions) {
   CliOptions o;
   std::string error;
   ASSERT_TRUE(Parse({"--", "-odd-name.img", "out"}, o, error)) << error;
-  EXPECT_EQ(o.source, "-odd-name.img");
+  EXPECT_EQ(o.source.drive.path, "-odd-name.img");
 }
 
 }  // namespace

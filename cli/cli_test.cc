@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/scoped_temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -7,8 +7,11 @@
 #include "platform/worker_thread.h"
 #include "recovery/scan_worker.h"
 
-ConsoleScan::ConsoleScan(std::string outputPath, std::function<void(int, int)> onStep)
+ConsoleScan::ConsoleScan(std::string outputPath, const DiskGeometry& geometry, const ScanOptions& options,
+                         std::function<void(int, int)> onStep)
     : CMessageWindow(static_cast<MessageThread&>(*this)),
+      geometry_(geometry),
+      options_(options),
       outputPath_(std::move(outputPath)),
       onStep_(std::move(onStep)) {}
 
@@ -34,7 +37,7 @@ LRESULT ConsoleScan::WindowProc(UINT message, WPARAM /*wParam*/, LPARAM lParam) 
       return 0;
     case WM_SCAN_STEP:
       ++steps_;
-      if (onStep_) onStep_(steps_, geometry_.Heads * geometry_.Cylinders);
+      if (onStep_) onStep_(steps_, static_cast<int>(TrackCount(geometry_)));
       return 0;
     case WM_SCAN_DONE:
       done_ = true;

@@ -13,8 +13,10 @@
 
 class ConsoleScan : public ScanHost, private MessageThread, public CMessageWindow {
  public:
+  // Scans a disk of layout `geometry` (drive A:'s) into `outputPath`;
   // `onStep(done, total)` is called on the calling thread after each track.
-  ConsoleScan(std::string outputPath, std::function<void(int, int)> onStep);
+  ConsoleScan(std::string outputPath, const DiskGeometry& geometry, const ScanOptions& options,
+              std::function<void(int, int)> onStep);
 
   // Scans the whole disk with `settings` into the output path. Returns false
   // when the worker could not be started. Blocks until the worker has ended.
@@ -33,6 +35,7 @@ class ConsoleScan : public ScanHost, private MessageThread, public CMessageWindo
   // ScanHost
   const std::atomic<std::int32_t>& StopFlag() const override { return stop_; }
   const DiskGeometry& Geometry() const override { return geometry_; }
+  const ScanOptions& Options() const override { return options_; }
   const std::string& OutputPath() const override { return outputPath_; }
   CFile& OutputFile() override { return file_; }
   int GetShowAdvancedCheck() override { return 0; }
@@ -43,6 +46,7 @@ class ConsoleScan : public ScanHost, private MessageThread, public CMessageWindo
 
   std::atomic<std::int32_t> stop_{0};
   DiskGeometry geometry_;
+  ScanOptions options_;
   std::string outputPath_;
   CFile file_;
   std::function<void(int, int)> onStep_;

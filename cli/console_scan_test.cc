@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "platform/fake_sector_source.h"
-#include "platform/test_files.h"
+#include "testing/fake_sector_source.h"
+#include "testing/stamped_image.h"
 #include "recovery/scan_worker.h"
 #include "recovery/word_filter.h"
 
@@ -21,7 +21,7 @@ class ConsoleScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
     disk_ = std::make_shared<FakeSectorSource>();
-    for (std::uint32_t s = 0; s < kDriveASectors; ++s) disk_->WriteAt(s * 512, kSector);
+    for (std::uint32_t s = 0; s < SectorCount(kHighDensity1440); ++s) disk_->WriteAt(s * 512, kSector);
     disk_->InstallAsDriveA();
   }
   void TearDown() override { FakeSectorSource::UninstallDriveA(); }
@@ -33,7 +33,7 @@ class ConsoleScanTest : public ::testing::Test {
 
 TEST_F(ConsoleScanTest, AFullScanReportsEveryTrackAndTheSummary) {
   int lastDone = 0, lastTotal = 0;
-  ConsoleScan scan(dir_ / "out.txt", [&](int done, int total) {
+  ConsoleScan scan(dir_ / "out.txt", kHighDensity1440, {}, [&](int done, int total) {
     lastDone = done;
     lastTotal = total;
   });
@@ -49,7 +49,7 @@ TEST_F(ConsoleScanTest, AnInterruptStopsTheScanWithoutLosingWhatWasRecovered) {
   const std::uint32_t blocked = DriveASectorNumber(10, 0, 4);
   disk_->Block(blocked);
   std::atomic<bool> interrupt{false};
-  ConsoleScan scan(dir_ / "out.txt", nullptr);
+  ConsoleScan scan(dir_ / "out.txt", kHighDensity1440, {}, nullptr);
   scan.SetInterruptCheck([&] { return interrupt.load(); });
   std::thread user([&] {
     ASSERT_TRUE(disk_->WaitUntilBlocked(blocked, std::chrono::seconds(10)));

@@ -49,7 +49,20 @@ inline constexpr DWORD VWIN32_DIOC_DOS_IOCTL = 1;
 HANDLE OpenVwin32();
 
 // Reads `count` sectors of drive A: starting at zero-based `firstSector` of
-// the track (cylinder, head) into `buffer` (count * 512 bytes). True only when
-// the call succeeded and the DOS carry flag came back clear; on false the
-// buffer's content is undefined.
+// the track (cylinder, head) into `buffer` (count * 512 bytes on a PC disk;
+// count * the disk's sector size in general). True only when the call
+// succeeded and the DOS carry flag came back clear; on false the buffer's
+// content is undefined.
 bool ReadSectors(HANDLE device, BYTE* buffer, WORD cylinder, WORD head, WORD firstSector, WORD count);
+
+// How a read came back, for a caller that keeps the data of damaged sectors.
+enum class SectorReadResult {
+  kRead,     // as ReadSectors returning true
+  kDamaged,  // carry set with the DOS data error (CRC): the damaged bytes are in the buffer
+  kFailed,   // any other failure: the buffer's content is undefined
+};
+
+// The same call as ReadSectors, telling a sector whose data failed its CRC
+// apart from one that could not be read at all.
+SectorReadResult ReadSectorsKeepingDamage(HANDLE device, BYTE* buffer, WORD cylinder, WORD head, WORD firstSector,
+                                          WORD count);

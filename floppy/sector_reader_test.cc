@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "platform/drive_a.h"
-#include "platform/fake_sector_source.h"
+#include "media/drive_a.h"
+#include "testing/fake_sector_source.h"
 #include "platform/linear_address.h"
-#include "platform/stamped_drive_a_for_test.h"
-#include "platform/test_files.h"
+#include "testing/stamped_drive_a.h"
+#include "testing/stamped_image.h"
 #include "platform/vwin32.h"
 
 namespace {
@@ -128,8 +128,8 @@ TEST_F(SectorReaderTest, UnreadableSectorFailsUntilItReads) {
 TEST(SectorReaderImageTest, ReadsEverySectorOfAnImageFile) {
   ScopedTempDir dir;
   const std::string image = dir / "disk.img";
-  WriteWholeFile(image, StampedImage(std::size_t{kDriveASectors} * 512));
-  ConfigureDriveA(DriveAConfig{image, ""});
+  WriteWholeFile(image, StampedImage(ByteCount(kHighDensity1440)));
+  ConfigureDriveA(DriveAImage(image));
 
   HANDLE device = OpenVwin32();
   std::array<BYTE, 512> buffer{};
@@ -152,7 +152,7 @@ TEST(SectorReaderImageTest, ReadsEverySectorOfAnImageFile) {
 
 TEST(SectorReaderImageTest, WithoutADiskTheHandleIsUsableButEveryReadFails) {
   ScopedTempDir dir;
-  ConfigureDriveA(DriveAConfig{dir / "missing.img", ""});
+  ConfigureDriveA(DriveAImage(dir / "missing.img"));
   HANDLE device = OpenVwin32();
   EXPECT_NE(device, INVALID_HANDLE_VALUE);
   std::array<BYTE, 512> buffer{};

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 
 struct DiskGeometry {
   std::uint16_t Heads = 2;
@@ -34,3 +36,10 @@ constexpr std::uint32_t ImageSectorNumber(const DiskGeometry& g, std::uint32_t c
                                           std::uint32_t sector) {
   return (cylinder * g.Heads + head) * g.SectorsPerTrack + sector;
 }
+
+// The PC floppy layouts a raw image or a block device is recognised by, from
+// its size in bytes: 160, 180, 320, 360, 720 KB, 1.2, 1.44 and 2.88 MB.
+std::span<const DiskGeometry> PcFloppyGeometries();
+
+// The PC floppy layout of exactly `bytes` bytes, if there is one.
+std::optional<DiskGeometry> PcFloppyGeometryOfSize(std::uint64_t bytes);

@@ -57,6 +57,12 @@ void CFile::Write(const void* buffer, std::size_t count) {
 bool CFile::Close() {
   if (fd_ < 0) return !Failed();
   Flush();
+  // One sync at the end: a write the system took but could not store (a
+  // full quota, a network file system) fails here rather than unseen. Pipes,
+  // terminals and devices cannot be synced and need not be.
+  if (!Failed() && ::fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+    RecordFailure("write", errno);
+  }
   // On Linux the descriptor is released even when close is interrupted, and
   // the data has been handed over; so EINTR is no failure and no retry.
   if (::close(fd_) != 0 && errno != EINTR) RecordFailure("close", errno);

@@ -36,9 +36,16 @@ class CFile : public OutputSink {
   // the file is not open (which also records a failure).
   void Write(const void* buffer, std::size_t count) override;
 
-  // Flushes everything written to the system, asks it to put the file on the
-  // disk, and closes the file. Returns false if this or any earlier write,
-  // flush or close failed. Safe to call when not open, and again.
+  // Hands the bytes written so far to the system, so that they survive the
+  // end of this process however it ends. Returns false if this or any
+  // earlier write failed.
+  bool Flush();
+
+  // Flushes, waits until the system has put the file's data on the disk (for
+  // a regular file: one fdatasync, which also reports writes the system
+  // accepted but could not store), and closes the file. Returns false if
+  // this or any earlier write, flush or close failed. Safe to call when not
+  // open, and again.
   bool Close();
 
   bool IsOpen() const;
@@ -48,7 +55,6 @@ class CFile : public OutputSink {
   const std::string& Error() const;
 
  private:
-  bool Flush();
   bool WriteThrough(const char* data, std::size_t count);
   void RecordFailure(const std::string& what, int err);
 

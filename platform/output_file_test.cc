@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/scoped_temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

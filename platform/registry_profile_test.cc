@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scoped_temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
 #include "platform/vwin32.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/drive_a.h"
+#include "media/drive_a.h"
+#include "media/sector_source.h"
 #include "platform/linear_address.h"
 
 namespace {
@@ -21,8 +23,6 @@ constexpr std::size_t kEbx = 0, kEdx = 4, kEcx = 8, kEax = 12, kFlags = 24;
 // Read-track parameter block offsets.
 constexpr std::size_t kSpecial = 0, kHead = 1, kCylinder = 3, kFirstSector = 5, kCount = 7, kBuffer = 9;
 
-constexpr unsigned kHeads = 2, kCylinders = 80, kSectorsPerTrack = 18;
-
 DWORD Get32(const BYTE* p) {
   return DWORD{p[0]} | DWORD{p[1]} << 8 | DWORD{p[2]} << 16 | DWORD{p[3]} << 24;
 }
@@ -35,6 +35,18 @@ void Put32(BYTE* p, DWORD v) {
 struct Device {
   std::mutex mutex;  // one DOS call at a time per handle
   std::unique_ptr<SectorSource> source;
+  DiskGeometry geometry;  // the source's
+  // The request read last and how many times in a row it has been asked:
+  // a repeated request is the next attempt, as a drive rereads a sector on
+  // the next turn of the disk.
+  std::array<unsigned, 4> lastRequest{~0u, ~0u, ~0u, ~0u};
+  int attempt = 0;
+
+  int NextAttempt(const std::array<unsigned, 4>& request) {
+    attempt = request == lastRequest ? attempt + 1 : 0;
+    lastRequest = request;
+    return attempt;
+  }
 };
 
 // Open handles. A handle is the address of its Device; only addresses in
@@ -81,17 +93,24 @@ WORD ReadTrack(Device& device, const BYTE* regs) {
   if (block[kSpecial] != 0) return kDosErrorInvalidFunction;
   const unsigned head = Get16(block + kHead), cylinder = Get16(block + kCylinder);
   const unsigned first = Get16(block + kFirstSector), count = Get16(block + kCount);
-  if (count == 0 || head >= kHeads || cylinder >= kCylinders || first + count > kSectorsPerTrack) {
-    return kDosErrorSectorNotFound;
-  }
-  auto* buffer = static_cast<BYTE*>(ResolveLinearAddress(Get32(block + kBuffer), std::size_t{count} * kDriveSectorSize));
-  if (buffer == nullptr) return kDosErrorBadAddress;
 
   std::lock_guard<std::mutex> lock(device.mutex);
   if (device.source == nullptr) return kDosErrorNotReady;
+  const DiskGeometry& g = device.geometry;
+  if (count == 0 || head >= g.Heads || cylinder >= g.Cylinders || first + count > g.SectorsPerTrack) {
+    return kDosErrorSectorNotFound;
+  }
+  auto* buffer = static_cast<BYTE*>(ResolveLinearAddress(Get32(block + kBuffer), std::size_t{count} * g.BytesPerSector));
+  if (buffer == nullptr) return kDosErrorBadAddress;
+
+  const int attempt = device.NextAttempt({cylinder, head, first, count});
   for (unsigned i = 0; i < count; ++i) {
-    if (!device.source->ReadSector(DriveASectorNumber(cylinder, head, first + i), buffer + i * kDriveSectorSize)) {
-      return kDosErrorDataError;
+    switch (device.source->ReadSector(static_cast<std::uint16_t>(cylinder), static_cast<std::uint16_t>(head),
+                                      static_cast<std::uint16_t>(first + i), attempt,
+                                      buffer + std::size_t{i} * g.BytesPerSector)) {
+      case SectorStatus::kGood: break;
+      case SectorStatus::kCrcError: return kDosErrorCrc;  // the damaged data is in the buffer
+      case SectorStatus::kNoData: return kDosErrorSectorNotFound;
     }
   }
   return 0;
@@ -116,6 +135,7 @@ HANDLE CreateFileA(const char* fileName, DWORD, DWORD, void*, DWORD, DWORD, HAND
   if (!IsVwin32Name(fileName)) return INVALID_HANDLE_VALUE;
   auto device = std::make_shared<Device>();
   device->source = OpenDriveA();  // none: every read fails as with no disk
+  if (device->source != nullptr) device->geometry = device->source->Geometry();
   HANDLE handle = device.get();
   std::lock_guard<std::mutex> lock(g_handlesMutex);
   Handles().emplace(handle, std::move(device));
@@ -155,6 +175,13 @@ BOOL DeviceIoControl(HANDLE handle, DWORD ioControlCode, void* inBuffer, DWORD i
   std::memcpy(outBuffer, regs, kRegisterBytes);
   if (bytesReturned != nullptr) *bytesReturned = kRegisterBytes;
   return 1;
+}
+
+DWORD Vwin32BytesPerSector(HANDLE handle) {
+  const std::shared_ptr<Device> device = FindDevice(handle);
+  if (device == nullptr) return kHighDensity1440.BytesPerSector;
+  std::lock_guard<std::mutex> lock(device->mutex);
+  return device->geometry.BytesPerSector;
 }
 
 BOOL CloseHandle(HANDLE handle) {

@@ -4,7 +4,13 @@
 // (read track on logical drive) for drive 1 (A:). Everything else fails the
 // DOS way, with the carry flag set in the returned register block.
 //
-// Drive A: is whatever DriveA (platform/drive_a.h) is configured to serve.
+// Drive A: is whatever DriveA (media/drive_a.h) is configured to serve, with
+// its source's layout: a read outside it finds no sector. A request repeated
+// at once is the next attempt at the same sectors (attempt 0, 1, 2, ... of
+// SectorSource::ReadSector), as a drive reads again on the next turn of the
+// disk. A sector whose data failed its CRC fails with the DOS data error and
+// leaves that data in the buffer, as the BIOS does; one with no data fails
+// with "sector not found".
 #pragma once
 
 #include <array>
@@ -30,6 +36,11 @@ HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode, v
 BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, void* inBuffer, DWORD inBufferSize, void* outBuffer,
                      DWORD outBufferSize, DWORD* bytesReturned, void* overlapped);
 
+// The size of a sector of the disk in drive A:, which a read's buffer holds
+// per sector (as DOS knows it from the disk's boot sector): 512 for a PC
+// disk, and for a handle with no disk or no valid handle.
+DWORD Vwin32BytesPerSector(HANDLE device);
+
 // Closes a handle from CreateFileA. FALSE for anything else, including a
 // handle already closed.
 BOOL CloseHandle(HANDLE handle);
@@ -39,8 +50,8 @@ inline constexpr WORD kDosErrorInvalidFunction = 0x01;  // not AX 440Dh, CX 0861
 inline constexpr WORD kDosErrorBadAddress = 0x09;       // a block address that maps to no memory
 inline constexpr WORD kDosErrorInvalidDrive = 0x0F;     // a drive other than A:
 inline constexpr WORD kDosErrorNotReady = 0x15;         // no disk in drive A:
-inline constexpr WORD kDosErrorDataError = 0x17;        // the sector could not be read
-inline constexpr WORD kDosErrorSectorNotFound = 0x1B;   // outside 2 heads, 80 cylinders, 18 sectors
+inline constexpr WORD kDosErrorCrc = 0x17;              // data error: the data failed its CRC (it is in the buffer)
+inline constexpr WORD kDosErrorSectorNotFound = 0x1B;   // outside the disk's layout, or no data to read
 inline constexpr WORD kDosErrorGeneralFailure = 0x1F;
 
 // ---- Test seam

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/drive_a.h"
-#include "platform/fake_sector_source.h"
+#include "media/drive_a.h"
+#include "testing/fake_sector_source.h"
 #include "platform/linear_address.h"
-#include "platform/stamped_drive_a_for_test.h"
-#include "platform/test_files.h"
+#include "testing/stamped_drive_a.h"
+#include "testing/stamped_image.h"
 
 namespace {
 
@@ -139,6 +139,7 @@ TEST_F(Vwin32Test, RefusesCallsThatDoNotReachTheDevice) {
 
 TEST_F(Vwin32Test, FailsBadRequestsTheDosWay) {
   disk_->FailAlways(DriveASectorNumber(7, 0, 7));
+  disk_->FailAlways(DriveASectorNumber(8, 0, 7), SectorStatus::kCrcError);
   const struct {
     const char* name;
     std::function<void(Request&)> spoil;
@@ -157,7 +158,8 @@ TEST_F(Vwin32Test, FailsBadRequestsTheDosWay) {
       {"sector 18", [](Request& r) { Request::Put16(&r.block[5], 18); }, kDosErrorSectorNotFound},
       {"count 0", [](Request& r) { Request::Put16(&r.block[7], 0); }, kDosErrorSectorNotFound},
       {"past the track's end", [](Request& r) { Request::Put16(&r.block[7], 12); }, kDosErrorSectorNotFound},
-      {"unreadable sector", [](Request& r) { Request::Put16(&r.block[3], 7); }, kDosErrorDataError},
+      {"sector with no data", [](Request& r) { Request::Put16(&r.block[3], 7); }, kDosErrorSectorNotFound},
+      {"sector failing its CRC", [](Request& r) { Request::Put16(&r.block[3], 8); }, kDosErrorCrc},
   };
   HANDLE device = Open();
   for (const auto& c : cases) {
@@ -175,7 +177,7 @@ TEST_F(Vwin32Test, FailsBadRequestsTheDosWay) {
 TEST_F(Vwin32Test, WithoutADiskEveryReadFailsNotReady) {
   FakeSectorSource::UninstallDriveA();
   ScopedTempDir dir;
-  ConfigureDriveA(DriveAConfig{dir / "no-such.img", ""});
+  ConfigureDriveA(DriveAImage(dir / "no-such.img"));
   HANDLE device = Open();
   ASSERT_NE(device, INVALID_HANDLE_VALUE);
   Request r(0, 0, 0, 1);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "recovery/random_settings_for_test.h"
+#include "testing/random_settings.h"
 
 namespace {
 

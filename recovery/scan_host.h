@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "floppy/disk_geometry.h"
+#include "media/disk_geometry.h"
 #include "platform/output_file.h"
 #include "platform/window_message.h"
+#include "recovery/scan_options.h"
 
 // The worker's notifications, numbered from WM_APP.
 inline constexpr UINT WM_SCAN_STEP = WM_APP + 1;    // posted after each track ended without a stop request
@@ -22,8 +23,12 @@ class ScanHost {
 
   // m_bStopScan: nonzero asks the worker to stop. Only the host writes it.
   virtual const std::atomic<std::int32_t>& StopFlag() const = 0;
-  // m_geometry: constant for the host's life.
+  // m_geometry: the layout of the disk in drive A:, constant for the
+  // host's life.
   virtual const DiskGeometry& Geometry() const = 0;
+  // How damaged sectors are read and whether a mapfile is written;
+  // constant during a scan.
+  virtual const ScanOptions& Options() const = 0;
   // m_strOutputPath: the output file's full path; constant during a scan.
   virtual const std::string& OutputPath() const = 0;
   // m_fileOutput: opened, written and closed by the worker alone.

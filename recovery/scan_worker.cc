@@ -1,14 +1,19 @@
 #include "recovery/scan_worker.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
 
 #include "app/app_access.h"
+#include "app/version.h"
 #include "floppy/sector_reader.h"
-#include "platform/drive_a.h"
+#include "media/ddrescue_mapfile.h"
+#include "media/drive_a.h"
+#include "platform/atomic_file.h"
 #include "platform/vwin32.h"
+#include "recovery/scan_options.h"
 #include "recovery/scan_host.h"
 #include "recovery/word_filter.h"
 
@@ -17,6 +22,11 @@ ScanHost* g_pMainDlg = nullptr;
 namespace {
 
 constexpr int kReadAttempts = 3;
+
+// What became of a sector, as a GNU ddrescue mapfile marks it.
+constexpr char kSectorRead = '+';
+constexpr char kSectorFailed = '-';  // also damaged data that was kept
+constexpr char kSectorUntried = '?';
 
 std::string Printf(const char* format, auto... args) {
   char text[256];
@@ -28,16 +38,20 @@ std::string Printf(const char* format, auto... args) {
 // `failure_` and added to the summary, so the user learns of them.
 class Scan {
  public:
-  Scan(ScanHost& host, const RecoverySettings& settings) : host_(host), settings_(settings) {}
+  Scan(ScanHost& host, const RecoverySettings& settings)
+      : host_(host), settings_(settings), geometry_(host.Geometry()), options_(host.Options()) {}
 
   void Run() {
     device_ = OpenVwin32();
-    sector_.reset(new (std::nothrow) BYTE[host_.Geometry().BytesPerSector]);
+    sector_.reset(new (std::nothrow) BYTE[geometry_.BytesPerSector]);
+    if (options_.keepDamaged) damaged_.reset(new (std::nothrow) BYTE[geometry_.BytesPerSector]);
     try {
       filter_.emplace(settings_, host_.OutputFile());
+      if (!options_.writeMapfile.empty()) sectorMarks_.assign(SectorCount(geometry_), kSectorUntried);
     } catch (const std::bad_alloc&) {
     }
-    if (!sector_ || !filter_) {
+    if (!sector_ || (options_.keepDamaged && !damaged_) || !filter_ ||
+        (!options_.writeMapfile.empty() && sectorMarks_.empty())) {
       failure_ = "Not enough memory to scan the disk; nothing was read.";
     } else if (OpenOutput()) {
       filter_->WriteBanner();
@@ -71,7 +85,7 @@ class Scan {
   }
 
   void WalkDisk() {
-    const DiskGeometry& g = host_.Geometry();
+    const DiskGeometry& g = geometry_;
     for (WORD head = 0; head < g.Heads; ++head) {
       for (WORD cylinder = 0; cylinder < g.Cylinders; ++cylinder) {
         for (WORD sector = 0; sector < g.SectorsPerTrack; ++sector) {
@@ -80,11 +94,18 @@ class Scan {
           if (host_.GetShowAdvancedCheck() != 0) {
             SendMessageA(host_.ScanWindow(), WM_SCAN_STATUS, 0, reinterpret_cast<LPARAM>(&status_));
           }
-          if (!ReadWithRetries(cylinder, head, sector)) break;
-          filter_->ProcessSector(sector_.get(), g.BytesPerSector, head, cylinder, sector);
+          const BYTE* data = ReadWithRetries(cylinder, head, sector);
+          if (data == nullptr) {
+            if (options_.readEverySector) continue;
+            break;  // the rest of the track is not read
+          }
+          filter_->ProcessSector(data, g.BytesPerSector, head, cylinder, sector);
           if (OutputFailed()) break;
         }
         filter_->EndTrack();
+        // What this track gave reaches the file now, so that a scan killed
+        // later loses at most the track being read.
+        if (failure_.empty() && !host_.OutputFile().Flush()) OutputFailed();
         if (StopRequested() || !failure_.empty()) break;
         PostMessageA(host_.ScanWindow(), WM_SCAN_STEP, 0, 0);
       }
@@ -92,11 +113,49 @@ class Scan {
     }
   }
 
-  bool ReadWithRetries(WORD cylinder, WORD head, WORD sector) {
-    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-      if (ReadSectors(device_, sector_.get(), cylinder, head, sector, 1)) return true;
+  // Reads the sector with up to three attempts and marks what became of it.
+  // Returns the data to filter: the sector read, or with keepDamaged the
+  // damaged data of its last attempt that gave any; null when it failed.
+  const BYTE* ReadWithRetries(WORD cylinder, WORD head, WORD sector) {
+    const BYTE* data = nullptr;
+    if (!options_.keepDamaged) {
+      for (int attempt = 0; attempt < kReadAttempts && data == nullptr; ++attempt) {
+        if (ReadSectors(device_, sector_.get(), cylinder, head, sector, 1)) data = sector_.get();
+      }
+      Mark(cylinder, head, sector, data != nullptr ? kSectorRead : kSectorFailed);
+      return data;
     }
-    return false;
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+      const SectorReadResult result = ReadSectorsKeepingDamage(device_, sector_.get(), cylinder, head, sector, 1);
+      if (result == SectorReadResult::kRead) {
+        Mark(cylinder, head, sector, kSectorRead);
+        return sector_.get();
+      }
+      if (result == SectorReadResult::kDamaged) {
+        std::memcpy(damaged_.get(), sector_.get(), geometry_.BytesPerSector);
+        data = damaged_.get();
+      }
+    }
+    Mark(cylinder, head, sector, kSectorFailed);
+    return data;
+  }
+
+  void Mark(WORD cylinder, WORD head, WORD sector, char mark) {
+    if (!sectorMarks_.empty()) sectorMarks_[ImageSectorNumber(geometry_, cylinder, head, sector)] = mark;
+  }
+
+  // Replaces the --write-mapfile file with the map of this scan.
+  void WriteMapfile() {
+    if (options_.writeMapfile.empty() || sectorMarks_.empty()) return;
+    const std::string text = DdrescueMapfile::FromSectors(sectorMarks_, geometry_.BytesPerSector)
+                                 .Serialize({"Mapfile. Created by Scrivlet " + std::string(kScrivletVersion),
+                                             "'+' read cleanly, '-' failed or damaged, '?' not tried"});
+    const RenameFunction rename = [](const std::string& from, const std::string& to) {
+      return std::rename(from.c_str(), to.c_str()) == 0;
+    };
+    if (!ReplaceFileAtomically(options_.writeMapfile, text, rename) && mapfileFailure_.empty()) {
+      mapfileFailure_ = "The mapfile '" + options_.writeMapfile + "' could not be written.";
+    }
   }
 
   void SendSummary() {
@@ -104,10 +163,12 @@ class Scan {
                                           filter_->SpacesRecovered(), filter_->WordsIgnored())
                       : FormatScanSummary(0, 0, 0, 0);
     if (!failure_.empty()) status_ += "\r\n" + failure_;
+    if (!mapfileFailure_.empty()) status_ += "\r\n" + mapfileFailure_;
     SendMessageA(host_.ScanWindow(), WM_SCAN_STATUS, 0, reinterpret_cast<LPARAM>(&status_));
   }
 
   void TearDown() {
+    WriteMapfile();
     SendSummary();
     CFile& file = host_.OutputFile();
     if (file.IsOpen() && !file.Close() && failure_.empty()) {
@@ -116,6 +177,7 @@ class Scan {
       SendSummary();
     }
     sector_.reset();
+    damaged_.reset();
     filter_.reset();
     CloseHandle(device_);
     PostMessageA(host_.ScanWindow(), WM_SCAN_DONE, 0, 0);
@@ -123,8 +185,13 @@ class Scan {
 
   ScanHost& host_;
   const RecoverySettings& settings_;
+  const DiskGeometry geometry_;
+  const ScanOptions options_;
   HANDLE device_ = INVALID_HANDLE_VALUE;
   std::unique_ptr<BYTE[]> sector_;
+  std::unique_ptr<BYTE[]> damaged_;  // with keepDamaged: the last damaged data of a sector
+  std::string sectorMarks_;          // with a mapfile to write: each sector's mark, in image order
+  std::string mapfileFailure_;
   std::optional<WordFilter> filter_;
   std::string status_;
   std::string failure_;

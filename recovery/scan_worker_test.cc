@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "app/app_access.h"
-#include "platform/drive_a.h"
-#include "platform/fake_sector_source.h"
-#include "platform/scoped_temp_dir.h"
+#include "media/drive_a.h"
+#include "testing/fake_sector_source.h"
+#include "testing/temp_dir.h"
 #include "platform/worker_thread.h"
 #include "recovery/scan_host.h"
-#include "recovery/memory_sink_for_test.h"
+#include "testing/memory_sink.h"
 #include "recovery/word_filter.h"
 
 namespace {
@@ -63,7 +63,8 @@ class RecordingHost : public ScanHost, public CMessageWindow {
   RecordingHost(MessageThread& ui, std::string outputPath) : CMessageWindow(ui), path_(std::move(outputPath)) {}
 
   const std::atomic<std::int32_t>& StopFlag() const override { return stop; }
-  const DiskGeometry& Geometry() const override { return geometry_; }
+  const DiskGeometry& Geometry() const override { return geometry; }
+  const ScanOptions& Options() const override { return options; }
   const std::string& OutputPath() const override { return path_; }
   CFile& OutputFile() override { return file_; }
   int GetShowAdvancedCheck() override { return SendMessageA(this, kQueryCheck, 0, 0) != 0 ? 1 : 0; }
@@ -82,9 +83,10 @@ class RecordingHost : public ScanHost, public CMessageWindow {
   int showAdvanced = 0;
   std::vector<Message> messages;
   bool done = false;
+  DiskGeometry geometry;
+  ScanOptions options;
 
  private:
-  DiskGeometry geometry_;
   std::string path_;
   CFile file_;
 };
@@ -264,7 +266,7 @@ TEST_F(ScanWorkerTest, LateSuccessIsProcessedLikeAFirstTimeRead) {
 
 TEST_F(ScanWorkerTest, NoDiskGivesEveryStepAndABannerOnlyFile) {
   FakeSectorSource::UninstallDriveA();
-  ConfigureDriveA({dir_ + "/no-such-image.img", ""});
+  ConfigureDriveA(DriveAImage(dir_ + "/no-such-image.img"));
   RecordingHost& h = Scan(/*showAdvanced=*/1);
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 160);
   EXPECT_EQ(Count(h, WM_SCAN_STATUS), 161);  // sector 0 of each track, then the summary
@@ -306,7 +308,7 @@ TEST_F(ScanWorkerTest, OutputOntoTheSourceImageIsRefusedAndLeavesItUnchanged) {
   FakeSectorSource::UninstallDriveA();
   std::string image = dir_ + "/disk.img";
   WriteWholeFile(image, bytes_);
-  ConfigureDriveA({image, ""});
+  ConfigureDriveA(DriveAImage(image));
   output_ = image;
   RecordingHost& h = Scan();
   const std::string last = LastStatus(h);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "recovery/memory_sink_for_test.h"
-#include "recovery/random_settings_for_test.h"
+#include "testing/memory_sink.h"
+#include "testing/random_settings.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/gui/string_table.h"
+#include "media/drive_a.h"
 #include "recovery/scan_worker.h"
 #include "res/resource.h"
 #include "ui/about_dlg.h"
@@ -27,6 +28,8 @@ constexpr const char* kOutputFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|
 
 CMainDlg::CMainDlg(wxWindow* pParent)
     : CDialog("IDD_MAIN", IDD_MAIN, pParent),
+      m_geometry(DriveAGeometry()),
+      m_scanOptions(ScanConfiguration()),
       m_hIcon(GetRecoveryApp().LoadIcon(IDR_MAINFRAME)),
       m_wndMessages(*this, GetRecoveryApp().UiMessageThread()) {
   Bind(wxEVT_PAINT, &CMainDlg::OnPaint, this);
@@ -73,7 +76,7 @@ BOOL CMainDlg::OnInitDialog() {
   if (m_hIcon.IsOk() && !m_hIcon.IsEmpty()) SetIcons(m_hIcon);
 
   m_progress->SetStep(1);
-  m_progress->SetRange(0, m_geometry.Heads * m_geometry.Cylinders);
+  m_progress->SetRange(0, static_cast<int>(TrackCount(m_geometry)));
 
   m_animate->Open(ResourcePath("scan.avi"));
   m_animate->Seek(kIdleAnimationFrame);

@@ -23,7 +23,7 @@
 
 #include <wx/iconbndl.h>
 
-#include "floppy/disk_geometry.h"
+#include "media/disk_geometry.h"
 #include "platform/gui/animate_ctrl.h"
 #include "platform/gui/dialog.h"
 #include "platform/output_file.h"
@@ -48,6 +48,7 @@ class CMainDlg : public CDialog, public ScanHost {
   // ScanHost
   const std::atomic<std::int32_t>& StopFlag() const override { return m_bStopScan; }
   const DiskGeometry& Geometry() const override { return m_geometry; }
+  const ScanOptions& Options() const override { return m_scanOptions; }
   const std::string& OutputPath() const override { return m_strOutputPath; }
   CFile& OutputFile() override { return m_fileOutput; }
   int GetShowAdvancedCheck() override;
@@ -108,7 +109,8 @@ class CMainDlg : public CDialog, public ScanHost {
 
   std::atomic<std::int32_t> m_bStopScan{0};
   std::unique_ptr<CWinThread> m_pWorker;
-  DiskGeometry m_geometry;
+  DiskGeometry m_geometry;  // drive A:'s, taken when the dialog is made
+  ScanOptions m_scanOptions;  // the command line's, taken when the dialog is made
   CFile m_fileOutput;
   std::string m_strOutputPath;
   wxButton* m_btnHelp = nullptr;

@@ -11,8 +11,8 @@
 
 #include <wx/checkbox.h>
 
-#include "platform/drive_a.h"
-#include "platform/test_files.h"
+#include "media/drive_a.h"
+#include "testing/stamped_image.h"
 #include "res/resource.h"
 #include "ui/main_dlg.h"
 #include "ui/main_dlg_test_access.h"
@@ -29,10 +29,13 @@ using Access = MainDlgTestAccess;
 class SlowSource : public SectorSource {
  public:
   explicit SlowSource(std::chrono::microseconds perRead) : perRead_(perRead) {}
-  bool ReadSector(std::uint32_t sector, std::uint8_t* out) override {
+  DiskGeometry Geometry() const override { return kHighDensity1440; }
+  SectorStatus ReadSector(std::uint16_t cylinder, std::uint16_t head, std::uint16_t sector, int,
+                          std::uint8_t* out) override {
     std::this_thread::sleep_for(perRead_);
-    for (std::uint32_t i = 0; i < 512; ++i) out[i] = static_cast<std::uint8_t>((i + sector) % 7 == 0 ? ' ' : 'a' + (i % 26));
-    return true;
+    const std::uint32_t number = ImageSectorNumber(kHighDensity1440, cylinder, head, sector);
+    for (std::uint32_t i = 0; i < 512; ++i) out[i] = static_cast<std::uint8_t>((i + number) % 7 == 0 ? ' ' : 'a' + (i % 26));
+    return SectorStatus::kGood;
   }
 
  private:

@@ -20,13 +20,13 @@
 #include <wx/textctrl.h>
 
 #include "app/recovery_app.h"
-#include "platform/drive_a.h"
-#include "platform/fake_sector_source.h"
+#include "media/drive_a.h"
+#include "testing/fake_sector_source.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/gui/static_icon.h"
-#include "platform/scoped_temp_dir.h"
-#include "platform/test_files.h"
+#include "testing/temp_dir.h"
+#include "testing/stamped_image.h"
 #include "recovery/scan_worker.h"
 #include "recovery/word_filter.h"
 #include "res/resource.h"
@@ -69,10 +69,11 @@ class RecordingMainDlg : public CMainDlg {
 class SlowSource : public SectorSource {
  public:
   explicit SlowSource(std::chrono::microseconds perRead) : perRead_(perRead) {}
-  bool ReadSector(std::uint32_t, std::uint8_t* out) override {
+  DiskGeometry Geometry() const override { return kHighDensity1440; }
+  SectorStatus ReadSector(std::uint16_t, std::uint16_t, std::uint16_t, int, std::uint8_t* out) override {
     std::this_thread::sleep_for(perRead_);
     std::fill(out, out + 512, std::uint8_t{'a'});
-    return true;
+    return SectorStatus::kGood;
   }
 
  private:
@@ -230,7 +231,7 @@ TEST_F(MainDlgTest, StartWithoutAPathAndTheChooserCancelledOnlyComplains) {
 
 TEST_F(MainDlgTest, FullScanOfTheSampleImage) {
   const std::string sample = std::string(SCRIVLET_SOURCE_DIR) + "/samples/damaged-disk";
-  ConfigureDriveA({sample + ".img", sample + ".map"});
+  ConfigureDriveA(DriveAImage(sample + ".img", sample + ".map"));
   const std::string out = dir_ / "recovered.txt";
   {
     // No path yet: the chooser opens and the scan starts from the same press.

@@ -22,8 +22,8 @@
 #include <wx/modalhook.h>
 
 #include "app/recovery_app.h"
-#include "platform/drive_a.h"
-#include "platform/image_file_source.h"
+#include "media/drive_a.h"
+#include "media/raw_image_source.h"
 #include "res/resource.h"
 #include "tools/gui/choose_output_hook.h"
 #include "ui/about_dlg.h"
@@ -39,9 +39,11 @@ std::atomic<int> g_readDelayUs{1500};
 class SlowImage : public SectorSource {
  public:
   explicit SlowImage(std::unique_ptr<SectorSource> image) : image_(std::move(image)) {}
-  bool ReadSector(std::uint32_t sector, std::uint8_t* out) override {
+  DiskGeometry Geometry() const override { return image_->Geometry(); }
+  SectorStatus ReadSector(std::uint16_t cylinder, std::uint16_t head, std::uint16_t sector, int attempt,
+                          std::uint8_t* out) override {
     std::this_thread::sleep_for(std::chrono::microseconds(g_readDelayUs.load()));
-    return image_->ReadSector(sector, out);
+    return image_->ReadSector(cylinder, head, sector, attempt, out);
   }
 
  private:
@@ -85,7 +87,7 @@ class ScreenshotApp : public CRecoveryApp {
     wxEventLoopActivator activate(&loop);
     const std::string sample = std::string(SCRIVLET_SOURCE_DIR) + "/samples/damaged-disk.img";
     SetDriveASourceFactoryForTesting([sample] {
-      return std::make_unique<SlowImage>(ImageFileSource::Open(sample, nullptr));
+      return std::make_unique<SlowImage>(RawImageSource::Open(sample, {}, nullptr, nullptr));
     });
     bool ok = true;
 

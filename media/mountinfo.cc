@@ -1,4 +1,4 @@
-#include "platform/mountinfo.h"
+#include "media/mountinfo.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/fake_sector_source.h"
+#include "testing/fake_sector_source.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,18 +14,27 @@ class FakeSectorSource::ShareSource : public SectorSource {
     std::lock_guard<std::mutex> lock(disk_->mutex_);
     --disk_->openShares_;
   }
-  bool ReadSector(std::uint32_t sectorNumber, std::uint8_t* out) override {
-    return disk_->ReadSector(sectorNumber, out);
+  DiskGeometry Geometry() const override { return disk_->Geometry(); }
+  SectorStatus ReadSector(std::uint16_t cylinder, std::uint16_t head, std::uint16_t sector, int attempt,
+                          std::uint8_t* out) override {
+    return disk_->ReadSector(cylinder, head, sector, attempt, out);
   }
 
  private:
   std::shared_ptr<FakeSectorSource> disk_;
 };
 
-FakeSectorSource::FakeSectorSource()
-    : FakeSectorSource(std::vector<std::uint8_t>(std::size_t{kDriveASectors} * kDriveSectorSize, 0)) {}
+SectorStatus ReadSectorNumber(SectorSource& source, std::uint32_t number, std::uint8_t* out, int attempt) {
+  const DiskGeometry g = source.Geometry();
+  const std::uint32_t track = number / g.SectorsPerTrack;
+  return source.ReadSector(static_cast<std::uint16_t>(track / g.Heads), static_cast<std::uint16_t>(track % g.Heads),
+                           static_cast<std::uint16_t>(number % g.SectorsPerTrack), attempt, out);
+}
 
-FakeSectorSource::FakeSectorSource(std::vector<std::uint8_t> image) : image_(std::move(image)) {}
+FakeSectorSource::FakeSectorSource() : FakeSectorSource(std::vector<std::uint8_t>(ByteCount(kHighDensity1440), 0)) {}
+
+FakeSectorSource::FakeSectorSource(std::vector<std::uint8_t> image, DiskGeometry geometry)
+    : image_(std::move(image)), geometry_(geometry) {}
 
 FakeSectorSource::~FakeSectorSource() { ReleaseAll(); }
 
@@ -37,7 +46,7 @@ void FakeSectorSource::WriteAt(std::size_t offset, std::string_view bytes) {
 }
 
 void FakeSectorSource::FillSector(std::uint32_t sector, std::uint8_t value) {
-  WriteAt(std::size_t{sector} * kDriveSectorSize, std::string(kDriveSectorSize, static_cast<char>(value)));
+  WriteAt(std::size_t{sector} * geometry_.BytesPerSector, std::string(geometry_.BytesPerSector, static_cast<char>(value)));
 }
 
 std::size_t FakeSectorSource::ImageSize() const {
@@ -45,14 +54,16 @@ std::size_t FakeSectorSource::ImageSize() const {
   return image_.size();
 }
 
-void FakeSectorSource::FailTimes(std::uint32_t sector, int times) {
+void FakeSectorSource::FailTimes(std::uint32_t sector, int times, SectorStatus how) {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_[sector].failuresLeft = std::max(times, 0);
+  faults_[sector].how = how;
 }
 
-void FakeSectorSource::FailAlways(std::uint32_t sector) {
+void FakeSectorSource::FailAlways(std::uint32_t sector, SectorStatus how) {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_[sector].failuresLeft = -1;
+  faults_[sector].how = how;
 }
 
 void FakeSectorSource::Heal(std::uint32_t sector) {
@@ -101,6 +112,11 @@ std::vector<std::uint32_t> FakeSectorSource::AttemptOrder() const {
   return order_;
 }
 
+std::vector<int> FakeSectorSource::AttemptNumbers() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return attemptNumbers_;
+}
+
 int FakeSectorSource::OpenShares() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return openShares_;
@@ -125,10 +141,17 @@ void FakeSectorSource::InstallAsDriveA() {
 
 void FakeSectorSource::UninstallDriveA() { SetDriveASourceFactoryForTesting(nullptr); }
 
-bool FakeSectorSource::ReadSector(std::uint32_t sectorNumber, std::uint8_t* out) {
+SectorStatus FakeSectorSource::ReadSector(std::uint16_t cylinder, std::uint16_t head, std::uint16_t sector,
+                                          int attempt, std::uint8_t* out) {
+  const DiskGeometry& g = geometry_;
+  if (cylinder >= g.Cylinders || head >= g.Heads || sector >= g.SectorsPerTrack) return SectorStatus::kNoData;
+  const std::uint32_t sectorNumber = ImageSectorNumber(g, cylinder, head, sector);
   std::unique_lock<std::mutex> lock(mutex_);
   ++attempts_[sectorNumber];
   order_.push_back(sectorNumber);
+  attemptNumbers_.push_back(attempt);
+  const std::size_t offset = std::size_t{sectorNumber} * g.BytesPerSector;
+  const bool inImage = offset <= image_.size() && image_.size() - offset >= g.BytesPerSector;
   auto it = faults_.find(sectorNumber);
   if (it != faults_.end()) {
     Fault& fault = it->second;
@@ -138,14 +161,14 @@ bool FakeSectorSource::ReadSector(std::uint32_t sectorNumber, std::uint8_t* out)
       changed_.wait(lock, [&] { return !fault.blocked; });
       --fault.waiting;
     }
-    if (fault.failuresLeft < 0) return false;
-    if (fault.failuresLeft > 0) {
-      --fault.failuresLeft;
-      return false;
+    if (fault.failuresLeft != 0) {
+      if (fault.failuresLeft > 0) --fault.failuresLeft;
+      if (fault.how != SectorStatus::kCrcError || !inImage) return SectorStatus::kNoData;
+      std::memcpy(out, image_.data() + offset, g.BytesPerSector);
+      return SectorStatus::kCrcError;
     }
   }
-  const std::size_t offset = std::size_t{sectorNumber} * kDriveSectorSize;
-  if (offset > image_.size() || image_.size() - offset < kDriveSectorSize) return false;
-  std::memcpy(out, image_.data() + offset, kDriveSectorSize);
-  return true;
+  if (!inImage) return SectorStatus::kNoData;
+  std::memcpy(out, image_.data() + offset, g.BytesPerSector);
+  return SectorStatus::kGood;
 }

@@ -1,13 +1,13 @@
 // Helpers for tests that need disk images: images whose every sector says
 // which it is. The temporary directory and whole-file helpers are in
-// platform/scoped_temp_dir.h.
+// testing/temp_dir.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/scoped_temp_dir.h"
+#include "testing/temp_dir.h"
 
 // Byte `i` of sector `sector` in a stamped image: the first two bytes hold
 // the sector number (little-endian), the rest a pattern that differs from

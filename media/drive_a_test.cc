@@ -1,4 +1,4 @@
-#include "platform/drive_a.h"
+#include "media/drive_a.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,11 +10,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/fake_sector_source.h"
-#include "platform/floppy_drive_finder.h"
-#include "platform/image_file_source.h"
-#include "platform/mountinfo.h"
-#include "platform/test_files.h"
+#include "testing/fake_sector_source.h"
+#include "media/floppy_drive_finder.h"
+#include "media/raw_image_source.h"
+#include "media/mountinfo.h"
+#include "testing/stamped_image.h"
 
 namespace {
 
@@ -28,32 +28,102 @@ class DriveATest : public ::testing::Test {
   ScopedTempDir dir_;
 };
 
-TEST_F(DriveATest, ImageOfAnyLengthReadsTheSectorsItHoldsWhole) {
-  const std::size_t disk = std::size_t{kDriveASectors} * 512;
+TEST_F(DriveATest, ImageOfAnOddLengthIsReadAsA144MbDiskWithAWarning) {
+  const std::size_t disk = ByteCount(kHighDensity1440);
   const struct {
     const char* name;
     std::size_t bytes;
   } images[] = {
       {"empty", 0}, {"one byte short of a sector", 511}, {"ten sectors and a part", 10 * 512 + 100},
-      {"exactly the disk", disk}, {"larger than the disk", disk + 3000},
+      {"larger than the disk", disk + 3000},
   };
   for (const auto& image : images) {
     const std::string path = dir_ / "disk.img";
     WriteWholeFile(path, StampedImage(image.bytes));
-    ConfigureDriveA(DriveAConfig{path, ""});
+    ConfigureDriveA(DriveAImage(path));
     std::string error;
-    std::unique_ptr<SectorSource> source = OpenDriveA(&error);
+    std::string warning;
+    std::unique_ptr<SectorSource> source = OpenDriveA(&error, &warning);
     ASSERT_NE(source, nullptr) << image.name << ": " << error;
+    EXPECT_EQ(source->Geometry(), kHighDensity1440) << image.name;
+    EXPECT_EQ(warning, "'" + path + "' holds " + std::to_string(image.bytes) +
+                           " bytes, the size of no PC floppy: reading it as a 1.44 MB disk (80/2/18); "
+                           "give its layout with --geometry=C/H/S");
     const std::uint32_t whole = static_cast<std::uint32_t>(image.bytes / 512);
-    for (std::uint32_t sector : {0u, 1u, 9u, 10u, 11u, 2879u, 2880u, 2885u, 2886u}) {
+    for (std::uint32_t sector : {0u, 1u, 9u, 10u, 11u, 2879u, 2880u, 2885u}) {
       std::array<std::uint8_t, 512> buffer{};
-      const bool ok = source->ReadSector(sector, buffer.data());
-      EXPECT_EQ(ok, sector < whole) << image.name << ", sector " << sector;
+      const bool ok = (ReadSectorNumber(*source, sector, buffer.data()) == SectorStatus::kGood);
+      EXPECT_EQ(ok, sector < whole && sector < 2880) << image.name << ", sector " << sector;
       if (ok) {
         EXPECT_TRUE(IsStampedSector(buffer.data(), sector)) << image.name << ", sector " << sector;
       }
     }
   }
+}
+
+TEST_F(DriveATest, RawImagesOfPcFloppySizesTakeTheirLayoutFromTheSize) {
+  const struct {
+    std::size_t kilobytes;
+    DiskGeometry geometry;
+  } cases[] = {
+      {160, {1, 40, 8, 512}},   {180, {1, 40, 9, 512}},   {320, {2, 40, 8, 512}},  {360, {2, 40, 9, 512}},
+      {720, {2, 80, 9, 512}},   {1200, {2, 80, 15, 512}}, {1440, {2, 80, 18, 512}}, {2880, {2, 80, 36, 512}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kilobytes);
+    const std::string path = dir_ / "disk.img";
+    WriteWholeFile(path, StampedImage(c.kilobytes * 1024));
+    ConfigureDriveA(DriveAImage(path));
+    std::string warning = "stale";
+    std::unique_ptr<SectorSource> source = OpenDriveA(nullptr, &warning);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->Geometry(), c.geometry);
+    EXPECT_EQ(warning, "");
+    // The last sector of the last track is the image's last sector.
+    const DiskGeometry& g = c.geometry;
+    std::array<std::uint8_t, 512> buffer{};
+    ASSERT_EQ(source->ReadSector(static_cast<std::uint16_t>(g.Cylinders - 1), static_cast<std::uint16_t>(g.Heads - 1),
+                                 static_cast<std::uint16_t>(g.SectorsPerTrack - 1), 0, buffer.data()),
+              SectorStatus::kGood);
+    EXPECT_TRUE(IsStampedSector(buffer.data(), SectorCount(g) - 1));
+    EXPECT_EQ(source->ReadSector(g.Cylinders, 0, 0, 0, buffer.data()), SectorStatus::kNoData);
+    EXPECT_EQ(source->ReadSector(0, g.Heads, 0, 0, buffer.data()), SectorStatus::kNoData);
+    EXPECT_EQ(source->ReadSector(0, 0, g.SectorsPerTrack, 0, buffer.data()), SectorStatus::kNoData);
+  }
+}
+
+TEST_F(DriveATest, GivenGeometryOverridesTheSize) {
+  const std::string path = dir_ / "disk.img";
+  WriteWholeFile(path, StampedImage(ByteCount(kHighDensity1440)));
+  DriveAConfig config = DriveAImage(path);
+  config.media.geometry = DiskGeometry{2, 80, 9, 512};
+  ConfigureDriveA(config);
+  std::string warning;
+  std::unique_ptr<SectorSource> source = OpenDriveA(nullptr, &warning);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->Geometry(), config.media.geometry);
+  EXPECT_EQ(warning, "");
+  std::array<std::uint8_t, 512> buffer{};
+  ASSERT_EQ(source->ReadSector(1, 0, 0, 0, buffer.data()), SectorStatus::kGood);
+  EXPECT_TRUE(IsStampedSector(buffer.data(), 18)) << "cylinder 1 starts after two tracks of 9";
+  EXPECT_EQ(DriveAGeometry(), config.media.geometry);
+}
+
+TEST_F(DriveATest, FormatIsChosenByNameOrElseByContent) {
+  const std::string path = dir_ / "disk.img";
+  WriteWholeFile(path, StampedImage(720 * 1024));
+  DriveAConfig config = DriveAImage(path);
+  config.format = "raw";
+  ConfigureDriveA(config);
+  std::unique_ptr<SectorSource> source = OpenDriveA();
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->Geometry(), (DiskGeometry{2, 80, 9, 512}));
+
+  config.format = "nonsense";
+  ConfigureDriveA(config);
+  std::string error;
+  EXPECT_EQ(OpenDriveA(&error), nullptr);
+  EXPECT_EQ(error, "unknown image format 'nonsense'");
 }
 
 TEST_F(DriveATest, ExplainsWhyASourceCannotBeOpened) {
@@ -70,7 +140,7 @@ TEST_F(DriveATest, ExplainsWhyASourceCannotBeOpened) {
       {fifo, "'" + fifo + "' is neither a disk image nor a block device"},
   };
   for (const auto& c : cases) {
-    ConfigureDriveA(DriveAConfig{c.path, ""});
+    ConfigureDriveA(DriveAImage(c.path));
     std::string error;
     EXPECT_EQ(OpenDriveA(&error), nullptr) << c.path;
     EXPECT_EQ(error, c.error);
@@ -81,7 +151,7 @@ TEST_F(DriveATest, ExplainsWhyASourceCannotBeOpened) {
 TEST_F(DriveATest, MapfileMakesUnrescuedSectorsFail) {
   const std::string image = dir_ / "disk.img";
   const std::string map = dir_ / "disk.map";
-  WriteWholeFile(image, StampedImage(std::size_t{kDriveASectors} * 512));
+  WriteWholeFile(image, StampedImage(ByteCount(kHighDensity1440)));
   WriteWholeFile(map, std::string("# rescued floppy\n"
                                  "0x00000000 + 1\n"
                                  "0x00000000 0x00000600 +\n"   // sectors 0-2
@@ -89,20 +159,20 @@ TEST_F(DriveATest, MapfileMakesUnrescuedSectorsFail) {
                                  "0x00000601 0x000009FF +\n"   // rest of 3 and 4-7
                                  "0x00001000 0x00000200 *\n"   // sector 8 not trimmed
                                  "0x00001200 0x00166E00 +\n"));  // 9 to the end
-  ConfigureDriveA(DriveAConfig{image, map});
+  ConfigureDriveA(DriveAImage(image, map));
   std::string error;
   std::unique_ptr<SectorSource> source = OpenDriveA(&error);
   ASSERT_NE(source, nullptr) << error;
   for (std::uint32_t sector = 0; sector < 12; ++sector) {
     std::array<std::uint8_t, 512> buffer{};
-    const bool ok = source->ReadSector(sector, buffer.data());
+    const bool ok = (ReadSectorNumber(*source, sector, buffer.data()) == SectorStatus::kGood);
     EXPECT_EQ(ok, sector != 3 && sector != 8) << sector;
     if (ok) {
       EXPECT_TRUE(IsStampedSector(buffer.data(), sector));
     }
   }
   std::array<std::uint8_t, 512> buffer{};
-  EXPECT_TRUE(source->ReadSector(2879, buffer.data()));
+  EXPECT_EQ(ReadSectorNumber(*source, 2879, buffer.data()), SectorStatus::kGood);
 }
 
 TEST_F(DriveATest, BadMapfileMeansNoSource) {
@@ -119,7 +189,7 @@ TEST_F(DriveATest, BadMapfileMeansNoSource) {
       {missing, "mapfile cannot open '" + missing + "': No such file or directory"},
   };
   for (const auto& c : cases) {
-    ConfigureDriveA(DriveAConfig{image, c.mapfile});
+    ConfigureDriveA(DriveAImage(image, c.mapfile));
     std::string error;
     EXPECT_EQ(OpenDriveA(&error), nullptr);
     EXPECT_EQ(error, c.error);
@@ -129,7 +199,7 @@ TEST_F(DriveATest, BadMapfileMeansNoSource) {
 TEST_F(DriveATest, TestFactoryReplacesTheConfiguredSourceUntilCleared) {
   const std::string image = dir_ / "disk.img";
   WriteWholeFile(image, StampedImage(512));
-  ConfigureDriveA(DriveAConfig{image, ""});
+  ConfigureDriveA(DriveAImage(image));
   auto disk = std::make_shared<FakeSectorSource>();
   disk->FillSector(0, 0xAB);
   disk->InstallAsDriveA();
@@ -137,13 +207,13 @@ TEST_F(DriveATest, TestFactoryReplacesTheConfiguredSourceUntilCleared) {
   std::array<std::uint8_t, 512> buffer{};
   std::unique_ptr<SectorSource> fake = OpenDriveA();
   ASSERT_NE(fake, nullptr);
-  ASSERT_TRUE(fake->ReadSector(0, buffer.data()));
+  ASSERT_EQ(ReadSectorNumber(*fake, 0, buffer.data()), SectorStatus::kGood);
   EXPECT_EQ(buffer[0], 0xAB);
 
   FakeSectorSource::UninstallDriveA();
   std::unique_ptr<SectorSource> real = OpenDriveA();
   ASSERT_NE(real, nullptr);
-  ASSERT_TRUE(real->ReadSector(0, buffer.data()));
+  ASSERT_EQ(ReadSectorNumber(*real, 0, buffer.data()), SectorStatus::kGood);
   EXPECT_TRUE(IsStampedSector(buffer.data(), 0));
 
   SetDriveASourceFactoryForTesting([] { return std::unique_ptr<SectorSource>(); });
@@ -153,7 +223,7 @@ TEST_F(DriveATest, TestFactoryReplacesTheConfiguredSourceUntilCleared) {
 }
 
 TEST_F(DriveATest, ConfiguredPathComesFirst) {
-  ConfigureDriveA(DriveAConfig{"/some/image.img", "/some/image.map"});
+  ConfigureDriveA(DriveAImage("/some/image.img", "/some/image.map"));
   EXPECT_EQ(ResolveDriveAPath(), "/some/image.img");
   EXPECT_EQ(DriveAConfiguration().mapfile, "/some/image.map");
 }
@@ -185,7 +255,7 @@ class WouldOverwriteTest : public DriveATest {
   void SetUp() override {
     image_ = dir_ / "disk.img";
     WriteWholeFile(image_, StampedImage(512));
-    ConfigureDriveA(DriveAConfig{image_, ""});
+    ConfigureDriveA(DriveAImage(image_));
   }
   std::string image_;
 };
@@ -212,7 +282,7 @@ TEST_F(WouldOverwriteTest, CatchesTheSourceImageUnderAnyName) {
   };
   for (const auto& c : cases) EXPECT_EQ(WouldOverwriteDriveA(c.output), c.overwrites) << c.output;
 
-  ConfigureDriveA(DriveAConfig{dir_ / "gone.img", ""});
+  ConfigureDriveA(DriveAImage(dir_ / "gone.img"));
   EXPECT_FALSE(WouldOverwriteDriveA(image_)) << "a source that does not exist cannot be overwritten";
 }
 
@@ -237,7 +307,7 @@ TEST_F(DriveATest, CatchesAFileOnTheSourceDevicesFileSystem) {
       !S_ISBLK(deviceInfo.st_mode)) {
     GTEST_SKIP() << "the temporary directory is not on a block device here";
   }
-  ConfigureDriveA(DriveAConfig{device, ""});
+  ConfigureDriveA(DriveAImage(device));
   EXPECT_TRUE(WouldOverwriteDriveA(dir_ / "new.txt"));
   const std::string existing = dir_ / "old.txt";
   WriteWholeFile(existing, std::string("x"));

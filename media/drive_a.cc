@@ -1,5 +1,6 @@
-#include "platform/drive_a.h"
+#include "media/drive_a.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -11,14 +12,15 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
-#include "platform/block_device_source.h"
-#include "platform/ddrescue_mapfile.h"
-#include "platform/file_io.h"
-#include "platform/floppy_drive_finder.h"
-#include "platform/image_file_source.h"
-#include "platform/mountinfo.h"
-#include "platform/rescued_sector_source.h"
+#include "media/block_device_source.h"
+#include "media/ddrescue_mapfile.h"
+#include "media/file_io.h"
+#include "media/floppy_drive_finder.h"
+#include "media/image_format.h"
+#include "media/mountinfo.h"
+#include "media/rescued_sector_source.h"
 
 namespace {
 
@@ -97,14 +99,52 @@ std::string ResolveDriveAPath() {
   return FindFloppyDrive("/dev/fd0", "/sys/block", "/dev");
 }
 
-std::unique_ptr<SectorSource> OpenDriveA(std::string* error) {
+namespace {
+
+// Up to kRecogniseBytes leading bytes of the file at `path`; none for a
+// directory or a file that cannot be read (its opener then says why).
+std::vector<std::uint8_t> LeadingBytes(const std::string& path) {
+  std::vector<std::uint8_t> head(kRecogniseBytes);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat info {};
+  if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  std::size_t have = 0;
+  while (have < head.size()) {
+    const ssize_t n = ::pread(fd.Get(), head.data() + have, head.size() - have, static_cast<off_t>(have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  head.resize(have);
+  return head;
+}
+
+// The format of the image at `path`: the one named in `name`, else the
+// first that recognises the file.
+const ImageFormat* FormatOf(const std::string& path, const std::string& name, std::string* error) {
+  if (!name.empty()) {
+    const ImageFormat* format = FindImageFormat(name);
+    if (format == nullptr) SetError(error, "unknown image format '" + name + "'");
+    return format;
+  }
+  const std::vector<std::uint8_t> head = LeadingBytes(path);
+  for (const ImageFormat& format : ImageFormats()) {
+    if (format.recognise(path, head)) return &format;
+  }
+  return nullptr;  // not even a raw image: its opener would have taken any file
+}
+
+}  // namespace
+
+std::unique_ptr<SectorSource> OpenDriveA(std::string* error, std::string* warning) {
   std::function<std::unique_ptr<SectorSource>()> factory;
-  std::string mapfile;
+  DriveAConfig config;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     factory = g_factory;
-    mapfile = g_config.mapfile;
+    config = g_config;
   }
+  if (warning != nullptr) warning->clear();
   if (factory) {
     std::unique_ptr<SectorSource> source = factory();
     if (source == nullptr) SetError(error, "drive A: has no disk");
@@ -123,15 +163,26 @@ std::unique_ptr<SectorSource> OpenDriveA(std::string* error) {
   }
   std::unique_ptr<SectorSource> source;
   if (S_ISBLK(info.st_mode)) {
-    source = BlockDeviceSource::Open(path, error);
+    if (!config.format.empty() && config.format != "raw") {
+      SetError(error, "'" + path + "' is a block device: it can only be read raw, not as --format=" + config.format);
+      return nullptr;
+    }
+    source = BlockDeviceSource::Open(path, config.media, error, warning);
   } else {
-    source = ImageFileSource::Open(path, error);  // says why a directory or the like will not do
+    const ImageFormat* format = FormatOf(path, config.format, error);
+    if (format == nullptr) return nullptr;
+    source = format->open(path, config.media, error, warning);
   }
-  if (source == nullptr || mapfile.empty()) return source;
+  if (source == nullptr || config.mapfile.empty()) return source;
 
-  std::optional<DdrescueMapfile> map = DdrescueMapfile::Load(mapfile, error);
+  std::optional<DdrescueMapfile> map = DdrescueMapfile::Load(config.mapfile, error);
   if (!map) return nullptr;
   return std::make_unique<RescuedSectorSource>(std::move(source), std::move(*map));
+}
+
+DiskGeometry DriveAGeometry() {
+  const std::unique_ptr<SectorSource> source = OpenDriveA();
+  return source != nullptr ? source->Geometry() : kHighDensity1440;
 }
 
 void SetDriveASourceFactoryForTesting(std::function<std::unique_ptr<SectorSource>()> factory) {

@@ -1,6 +1,7 @@
 // A disk for tests: a 1.44 MB image held in memory (or an image of any
-// length), with faults scripted per sector and every read attempt counted.
-// Thread-safe: a test thread can script and inspect it while a worker reads.
+// length and layout), with faults scripted per sector and every read attempt
+// counted. Sectors are numbered in image order. Thread-safe: a test thread
+// can script and inspect it while a worker reads.
 //
 //   auto disk = std::make_shared<FakeSectorSource>();
 //   disk->WriteAt(DriveASectorNumber(0, 0, 3) * 512, "hello");
@@ -20,15 +21,34 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/drive_a.h"
+#include "media/drive_a.h"
+#include "media/sector_source.h"
+
+// The image-order number of a sector of the 1.44 MB disk the fake holds by
+// default.
+constexpr std::uint32_t DriveASectorNumber(std::uint32_t cylinder, std::uint32_t head, std::uint32_t sector) {
+  return ImageSectorNumber(kHighDensity1440, cylinder, head, sector);
+}
+
+// Drive A: configured as the image at `path`, with `mapfile` if not empty.
+inline DriveAConfig DriveAImage(std::string path, std::string mapfile = {}) {
+  DriveAConfig config;
+  config.path = std::move(path);
+  config.mapfile = std::move(mapfile);
+  return config;
+}
+
+// Reads sector `number` (image order) of `source` by its cylinder, head and
+// sector; a number past the disk reads as cylinder past the last one.
+SectorStatus ReadSectorNumber(SectorSource& source, std::uint32_t number, std::uint8_t* out, int attempt = 0);
 
 class FakeSectorSource : public SectorSource, public std::enable_shared_from_this<FakeSectorSource> {
  public:
   // A zero-filled 1.44 MB disk.
   FakeSectorSource();
-  // A disk holding `image`, of any length: a sector not wholly inside it
-  // cannot be read.
-  explicit FakeSectorSource(std::vector<std::uint8_t> image);
+  // A disk of layout `geometry` holding `image`, of any length: a sector
+  // not wholly inside it cannot be read.
+  explicit FakeSectorSource(std::vector<std::uint8_t> image, DiskGeometry geometry = kHighDensity1440);
   ~FakeSectorSource() override;  // releases blocked readers first
 
   // ---- Content
@@ -40,10 +60,12 @@ class FakeSectorSource : public SectorSource, public std::enable_shared_from_thi
   std::size_t ImageSize() const;
 
   // ---- Faults (the latest call for a sector replaces earlier ones)
-  // The next `times` attempts on `sector` fail; later ones read.
-  void FailTimes(std::uint32_t sector, int times);
-  // Every attempt on `sector` fails.
-  void FailAlways(std::uint32_t sector);
+  // The next `times` attempts on `sector` fail as `how` says (kNoData: no
+  // data; kCrcError: the image's bytes, reported as failing their CRC);
+  // later ones read.
+  void FailTimes(std::uint32_t sector, int times, SectorStatus how = SectorStatus::kNoData);
+  // Every attempt on `sector` fails as `how` says.
+  void FailAlways(std::uint32_t sector, SectorStatus how = SectorStatus::kNoData);
   // Removes the fault scripted for `sector`.
   void Heal(std::uint32_t sector);
   // Attempts on `sector` wait (counted, not yet finished) until Release.
@@ -60,6 +82,8 @@ class FakeSectorSource : public SectorSource, public std::enable_shared_from_thi
   int TotalAttempts() const;
   // The sectors attempted, in the order the attempts began.
   std::vector<std::uint32_t> AttemptOrder() const;
+  // The attempt number each read was asked with, in the same order.
+  std::vector<int> AttemptNumbers() const;
   // How many sources from Share() are alive (an open drive A: holds one).
   int OpenShares() const;
   // How many sources Share() has handed out in all.
@@ -74,10 +98,13 @@ class FakeSectorSource : public SectorSource, public std::enable_shared_from_thi
   // Makes OpenDriveA serve the configured source again.
   static void UninstallDriveA();
 
-  bool ReadSector(std::uint32_t sectorNumber, std::uint8_t* out) override;
+  DiskGeometry Geometry() const override { return geometry_; }
+  SectorStatus ReadSector(std::uint16_t cylinder, std::uint16_t head, std::uint16_t sector, int attempt,
+                          std::uint8_t* out) override;
 
  private:
   struct Fault {
+    SectorStatus how = SectorStatus::kNoData;
     int failuresLeft = 0;  // < 0: fail always
     bool blocked = false;
     int waiting = 0;
@@ -87,9 +114,11 @@ class FakeSectorSource : public SectorSource, public std::enable_shared_from_thi
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::uint8_t> image_;
+  const DiskGeometry geometry_;
   std::map<std::uint32_t, Fault> faults_;
   std::map<std::uint32_t, int> attempts_;
   std::vector<std::uint32_t> order_;
+  std::vector<int> attemptNumbers_;
   int openShares_ = 0;
   int sharesMade_ = 0;
 };

@@ -1,4 +1,4 @@
-#include "platform/ddrescue_mapfile.h"
+#include "media/ddrescue_mapfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
+#include <cstdio>
 #include <limits>
 #include <system_error>
 
-#include "platform/file_io.h"
+#include "media/file_io.h"
 
 namespace {
 
@@ -153,4 +155,32 @@ bool DdrescueMapfile::IsRescued(std::uint64_t offset, std::uint64_t length) cons
     if (covered >= stop) return true;
   }
   return false;
+}
+
+DdrescueMapfile DdrescueMapfile::FromSectors(std::string_view statuses, std::uint32_t bytesPerSector) {
+  DdrescueMapfile map;
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    const std::uint64_t pos = std::uint64_t{i} * bytesPerSector;
+    if (!map.blocks_.empty() && map.blocks_.back().status == statuses[i]) {
+      map.blocks_.back().size += bytesPerSector;
+    } else {
+      map.blocks_.push_back(Block{pos, bytesPerSector, statuses[i]});
+    }
+  }
+  return map;
+}
+
+std::string DdrescueMapfile::Serialize(const std::vector<std::string>& comments) const {
+  std::string text;
+  for (const std::string& comment : comments) text += "# " + comment + "\n";
+  char line[96];
+  text += "# current_pos  current_status  current_pass\n";
+  std::snprintf(line, sizeof line, "0x%08" PRIX64 "     +               1\n", std::uint64_t{0});
+  text += line;
+  text += "#      pos        size  status\n";
+  for (const Block& b : blocks_) {
+    std::snprintf(line, sizeof line, "0x%08" PRIX64 "  0x%08" PRIX64 "  %c\n", b.pos, b.size, b.status);
+    text += line;
+  }
+  return text;
 }

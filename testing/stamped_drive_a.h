@@ -1,19 +1,19 @@
 // For tests: a fixture whose drive A: holds a stamped in-memory 1.44 MB disk
-// (platform/test_files.h), with the VWIN32 test hook removed afterwards.
+// (testing/stamped_image.h), with the VWIN32 test hook removed afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "platform/fake_sector_source.h"
-#include "platform/test_files.h"
+#include "testing/fake_sector_source.h"
+#include "testing/stamped_image.h"
 #include "platform/vwin32.h"
 
 class StampedDriveATest : public ::testing::Test {
  protected:
   void SetUp() override {
-    disk_ = std::make_shared<FakeSectorSource>(StampedImage(std::size_t{kDriveASectors} * 512));
+    disk_ = std::make_shared<FakeSectorSource>(StampedImage(ByteCount(kHighDensity1440)));
     disk_->InstallAsDriveA();
   }
   void TearDown() override {

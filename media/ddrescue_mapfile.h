@@ -29,8 +29,17 @@ class DdrescueMapfile {
   // Reads and parses the file at `path`; errors name the file.
   static std::optional<DdrescueMapfile> Load(const std::string& path, std::string* error);
 
+  // A map of one sector-by-sector pass over a disk: sector i (image order)
+  // of `bytesPerSector` bytes has status `statuses[i]` ('+', '-', '?', ...).
+  // Neighbouring sectors of one status make one block.
+  static DdrescueMapfile FromSectors(std::string_view statuses, std::uint32_t bytesPerSector);
+
   // True when every byte of [offset, offset + length) lies in a '+' block.
   bool IsRescued(std::uint64_t offset, std::uint64_t length) const;
+
+  // The mapfile's text, as GNU ddrescue writes it: the comment lines given
+  // (each without its '#'), the status line of a finished pass, the blocks.
+  std::string Serialize(const std::vector<std::string>& comments) const;
 
   const std::vector<Block>& Blocks() const { return blocks_; }
 

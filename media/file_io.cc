@@ -1,4 +1,4 @@
-#include "platform/file_io.h"
+#include "media/file_io.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "platform/fake_sector_source.h"
+#include "testing/fake_sector_source.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 bool Read(SectorSource& source, std::uint32_t sector, std::array<std::uint8_t, 512>* buffer = nullptr) {
   std::array<std::uint8_t, 512> scratch{};
-  return source.ReadSector(sector, buffer != nullptr ? buffer->data() : scratch.data());
+  return ReadSectorNumber(source, sector, buffer != nullptr ? buffer->data() : scratch.data()) == SectorStatus::kGood;
 }
 
 TEST(FakeSectorSourceTest, ScriptedFaultsDecideEachAttempt) {
@@ -27,17 +27,28 @@ TEST(FakeSectorSourceTest, ScriptedFaultsDecideEachAttempt) {
       {5, {false, false, true, true}},
       {6, {false, false, false, false}},
       {7, {true, true, true, true}},
-      {2880, {false, false, false, false}},  // past the end of the disk
+      {2880, {false, false, false, false}},  // past the end of the disk: not even attempted
   };
   for (const auto& c : cases) {
     for (std::size_t i = 0; i < c.outcomes.size(); ++i) {
       EXPECT_EQ(Read(disk, c.sector), c.outcomes[i]) << "sector " << c.sector << ", attempt " << i + 1;
     }
-    EXPECT_EQ(disk.Attempts(c.sector), 4);
+    EXPECT_EQ(disk.Attempts(c.sector), c.sector < 2880 ? 4 : 0);
   }
-  EXPECT_EQ(disk.TotalAttempts(), 20);
+  EXPECT_EQ(disk.TotalAttempts(), 16);
   EXPECT_EQ(disk.AttemptOrder().front(), 4u);
-  EXPECT_EQ(disk.AttemptOrder().back(), 2880u);
+  EXPECT_EQ(disk.AttemptOrder().back(), 7u);
+}
+
+TEST(FakeSectorSourceTest, DamagedSectorsGiveTheirDataWithACrcError) {
+  FakeSectorSource disk;
+  disk.FillSector(5, 0x41);
+  disk.FailTimes(5, 1, SectorStatus::kCrcError);
+  std::array<std::uint8_t, 512> buffer{};
+  EXPECT_EQ(ReadSectorNumber(disk, 5, buffer.data(), 0), SectorStatus::kCrcError);
+  EXPECT_EQ(buffer[0], 0x41);
+  EXPECT_EQ(ReadSectorNumber(disk, 5, buffer.data(), 1), SectorStatus::kGood);
+  EXPECT_EQ(disk.AttemptNumbers(), (std::vector<int>{0, 1}));
 }
 
 TEST(FakeSectorSourceTest, HoldsTheContentWritten) {

@@ -1,10 +1,10 @@
-#include "platform/ddrescue_mapfile.h"
+#include "media/ddrescue_mapfile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/test_files.h"
+#include "testing/stamped_image.h"
 
 namespace {
 

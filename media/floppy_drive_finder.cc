@@ -1,4 +1,4 @@
-#include "platform/floppy_drive_finder.h"
+#include "media/floppy_drive_finder.h"
 
 #include <sys/stat.h>
 
@@ -7,6 +7,8 @@
 #include <fstream>
 #include <system_error>
 #include <vector>
+
+#include "media/disk_geometry.h"
 
 namespace {
 
@@ -24,6 +26,8 @@ std::string FindFloppyDrive(const std::string& fd0, const std::string& sysBlockD
   struct stat info {};
   if (::stat(fd0.c_str(), &info) == 0) return fd0;
 
+  // sysfs gives sizes in 512-byte sectors, whatever the device's own size.
+  const std::string kFloppySize = std::to_string(ByteCount(kHighDensity1440) / 512);
   std::vector<std::string> names;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(sysBlockDir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -32,7 +36,7 @@ std::string FindFloppyDrive(const std::string& fd0, const std::string& sysBlockD
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     const std::filesystem::path dir = std::filesystem::path(sysBlockDir) / name;
-    if (ReadAttribute(dir / "removable") == "1" && ReadAttribute(dir / "size") == "2880") {
+    if (ReadAttribute(dir / "removable") == "1" && ReadAttribute(dir / "size") == kFloppySize) {
       return (std::filesystem::path(devDir) / name).string();
     }
   }

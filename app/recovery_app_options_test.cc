@@ -1,0 +1,62 @@
+#include "app/recovery_app_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(AppOptions, ParsesTheDriveAndMapfileAndRefusesTheRest) {
+  const struct {
+    std::vector<std::string> args;
+    bool ok;
+    std::string path, mapfile;
+    bool help, version;
+    std::string error;
+  } cases[] = {
+      {{}, true, "", "", false, false, ""},
+      {{"--drive-a", "disk.img"}, true, "disk.img", "", false, false, ""},
+      {{"--drive-a=/dev/sdb", "--mapfile=m.map"}, true, "/dev/sdb", "m.map", false, false, ""},
+      {{"--mapfile", "x.map", "--drive-a", "x.img"}, true, "x.img", "x.map", false, false, ""},
+      {{"--help"}, true, "", "", true, false, ""},
+      {{"--version"}, true, "", "", false, true, ""},
+      {{"--drive-a"}, false, "", "", false, false, "option '--drive-a' needs a value"},
+      {{"--mapfile"}, false, "", "", false, false, "option '--mapfile' needs a value"},
+      {{"--frobnicate"}, false, "", "", false, false, "unknown option '--frobnicate'"},
+      {{"disk.img"}, false, "", "", false, false, "unexpected argument 'disk.img'"},
+      {{"--mapfile="}, false, "", "", false, false, "--mapfile needs a file name"},
+      {{"--read-every-sector=yes"}, false, "", "", false, false, "--read-every-sector takes no value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    AppOptions options;
+    std::string error;
+    EXPECT_EQ(ParseAppOptions(c.args, options, error), c.ok);
+    EXPECT_EQ(error, c.error);
+    if (!c.ok) continue;
+    EXPECT_EQ(options.source.drive.path, c.path);
+    EXPECT_EQ(options.source.drive.mapfile, c.mapfile);
+    EXPECT_EQ(options.help, c.help);
+    EXPECT_EQ(options.version, c.version);
+  }
+}
+
+TEST(AppOptions, TakesTheSourceOptionsInBothForms) {
+  AppOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseAppOptions({"--drive-a", "d.img", "--geometry", "40/2/9", "--damaged-sectors=keep",
+                               "--read-every-sector", "--write-mapfile", "scan.map", "--format=raw"},
+                              options, error))
+      << error;
+  EXPECT_EQ(options.source.drive.media.geometry, (DiskGeometry{2, 40, 9, 512}));
+  EXPECT_TRUE(options.source.drive.media.keepDamaged);
+  EXPECT_TRUE(options.source.scan.keepDamaged);
+  EXPECT_TRUE(options.source.scan.readEverySector);
+  EXPECT_EQ(options.source.scan.writeMapfile, "scan.map");
+  EXPECT_EQ(options.source.drive.format, "raw");
+  EXPECT_FALSE(ParseAppOptions({"--geometry"}, options, error));
+  EXPECT_EQ(error, "option '--geometry' needs a value");
+}
+
+}  // namespace

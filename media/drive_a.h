@@ -1,0 +1,50 @@
+// What drive A: holds on this platform. One source at a time serves DOS
+// drive 1: a disk image (raw, a sector archive or a flux image, recognised
+// by its content), a block device (a floppy drive or a USB floppy), either
+// of those with a GNU ddrescue mapfile beside it, or nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "media/image_format.h"
+#include "media/sector_source.h"
+
+struct DriveAConfig {
+  std::string path;     // image file or block device; empty: choose as below
+  std::string mapfile;  // GNU ddrescue mapfile for an image; empty: none
+  std::string format;   // an ImageFormat's name; empty: recognise the image by its content
+  MediaOptions media;   // --geometry, --damaged-sectors
+};
+
+// Sets what drive A: is (the --drive-a, --mapfile, --format, --geometry and
+// --damaged-sectors options).
+void ConfigureDriveA(const DriveAConfig& config);
+const DriveAConfig& DriveAConfiguration();
+
+// The path drive A: reads: the configured one, else /dev/fd0 if it exists,
+// else the first removable block device of exactly 2,880 sectors of 512
+// bytes; empty when there is none.
+std::string ResolveDriveAPath();
+
+// Opens the source of drive A:. Null when there is none or it cannot be
+// opened; then `error` (if given) says why in one line. A block device is
+// read raw; an image file as the configured format, else as the first
+// format that recognises it. `warning` (if given) receives a line worth the
+// user's knowing that does not stop the read, or is left empty.
+std::unique_ptr<SectorSource> OpenDriveA(std::string* error = nullptr, std::string* warning = nullptr);
+
+// The layout of the disk in drive A:: its source's, or the 1.44 MB one
+// when drive A: has no source that opens.
+DiskGeometry DriveAGeometry();
+
+// Replaces OpenDriveA's source with `factory`'s (tests inject faults this
+// way); an empty function restores the configured source.
+void SetDriveASourceFactoryForTesting(std::function<std::unique_ptr<SectorSource>()> factory);
+
+// True when writing a file at `outputPath` would write onto drive A:'s own
+// source: the same file or device, or a file on a file system mounted from
+// that device.
+bool WouldOverwriteDriveA(const std::string& outputPath);

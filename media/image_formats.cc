@@ -1,0 +1,23 @@
+#include <array>
+#include <string>
+
+#include "media/image_format.h"
+#include "media/raw_image_source.h"
+
+namespace {
+
+// Tried in this order; the raw image, which any file can be, comes last.
+const std::array kFormats = {
+    ImageFormat{"raw", "raw sector image", RecogniseRawImage, OpenRawImage},
+};
+
+}  // namespace
+
+std::span<const ImageFormat> ImageFormats() { return kFormats; }
+
+const ImageFormat* FindImageFormat(const std::string& name) {
+  for (const ImageFormat& format : kFormats) {
+    if (name == format.name) return &format;
+  }
+  return nullptr;
+}

@@ -1,0 +1,87 @@
+#include "media/raw_image_source.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+DiskGeometry GeometryForSize(const std::string& path, std::uint64_t bytes, const MediaOptions& options,
+                             std::string* warning) {
+  if (options.geometry) return *options.geometry;
+  if (std::optional<DiskGeometry> g = PcFloppyGeometryOfSize(bytes)) return *g;
+  if (warning != nullptr) {
+    *warning = "'" + path + "' holds " + std::to_string(bytes) +
+               " bytes, the size of no PC floppy: reading it as a 1.44 MB disk (80/2/18); "
+               "give its layout with --geometry=C/H/S";
+  }
+  return kHighDensity1440;
+}
+
+std::unique_ptr<RawImageSource> RawImageSource::Open(const std::string& path, const MediaOptions& options,
+                                                     std::string* error, std::string* warning) {
+  // O_NONBLOCK keeps a FIFO put in the image's place from blocking the open.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.Valid()) {
+    if (error != nullptr) *error = CannotOpenMessage(path, errno);
+    return nullptr;
+  }
+  struct stat info {};
+  if (::fstat(fd.Get(), &info) != 0) {
+    if (error != nullptr) *error = CannotOpenMessage(path, errno);
+    return nullptr;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    if (error != nullptr) *error = "'" + path + "' is a directory";
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    if (error != nullptr) *error = "'" + path + "' is neither a disk image nor a block device";
+    return nullptr;
+  }
+  const DiskGeometry geometry = GeometryForSize(path, static_cast<std::uint64_t>(info.st_size), options, warning);
+  return std::unique_ptr<RawImageSource>(new RawImageSource(std::move(fd), geometry));
+}
+
+bool RawImageSource::LoadTrack(std::uint32_t track) {
+  const std::size_t trackBytes = std::size_t{geometry_.SectorsPerTrack} * geometry_.BytesPerSector;
+  trackData_.resize(trackBytes);
+  const off_t start = static_cast<off_t>(track) * static_cast<off_t>(trackBytes);
+  std::size_t have = 0;
+  while (have < trackBytes) {
+    const ssize_t n = ::pread(fd_.Get(), trackData_.data() + have, trackBytes - have, start + static_cast<off_t>(have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      cachedTrack_ = -1;  // a read error: read the sectors one by one instead
+      return false;
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  cachedTrack_ = track;
+  cachedBytes_ = have;
+  return true;
+}
+
+SectorStatus RawImageSource::ReadSector(std::uint16_t cylinder, std::uint16_t head, std::uint16_t sector,
+                                        int /*attempt*/, std::uint8_t* out) {
+  const DiskGeometry& g = geometry_;
+  if (cylinder >= g.Cylinders || head >= g.Heads || sector >= g.SectorsPerTrack) return SectorStatus::kNoData;
+  const std::uint32_t track = std::uint32_t{cylinder} * g.Heads + head;
+  if (cachedTrack_ == track || LoadTrack(track)) {
+    const std::size_t offset = std::size_t{sector} * g.BytesPerSector;
+    if (offset + g.BytesPerSector > cachedBytes_) return SectorStatus::kNoData;  // past the end of the image
+    std::memcpy(out, trackData_.data() + offset, g.BytesPerSector);
+    return SectorStatus::kGood;
+  }
+  const off_t offset = static_cast<off_t>(ImageSectorNumber(g, cylinder, head, sector)) * g.BytesPerSector;
+  return ReadFullyAt(fd_.Get(), out, g.BytesPerSector, offset) ? SectorStatus::kGood : SectorStatus::kNoData;
+}
+
+bool RecogniseRawImage(const std::string& /*path*/, std::span<const std::uint8_t> /*head*/) { return true; }
+
+std::unique_ptr<SectorSource> OpenRawImage(const std::string& path, const MediaOptions& options, std::string* error,
+                                           std::string* warning) {
+  return RawImageSource::Open(path, options, error, warning);
+}
