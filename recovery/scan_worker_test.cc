@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/app_access.h"
+#include "media/ddrescue_mapfile.h"
 #include "media/drive_a.h"
 #include "testing/fake_sector_source.h"
 #include "testing/temp_dir.h"
@@ -110,9 +112,10 @@ class ScanWorkerTest : public ::testing::Test {
   }
 
   // Runs one scan to its end, answering the worker on this thread.
-  RecordingHost& Scan(int showAdvanced = 0, bool stopFirst = false) {
+  RecordingHost& Scan(int showAdvanced = 0, bool stopFirst = false, const ScanOptions& options = {}) {
     host_ = std::make_unique<RecordingHost>(ui_, output_);
     host_->showAdvanced = showAdvanced;
+    host_->options = options;
     if (stopFirst) host_->stop = 1;
     g_pMainDlg = host_.get();
     auto worker = AfxBeginThread(ScanThreadProc, nullptr);
@@ -124,16 +127,24 @@ class ScanWorkerTest : public ::testing::Test {
     return *host_;
   }
 
-  // The file a scan should write when `readable(image sector)` tells which
-  // sectors are fed, in head, cylinder, sector order.
+  // The file a scan should write when `fed(head, cylinder, sector)` tells
+  // which sectors are fed, in head, cylinder, sector order: the first sector
+  // not fed ends its track.
   std::string Expected(const std::function<bool(int, int, int)>& fed) {
+    return ExpectedFeeding([&](int h, int c, int s) { return fed(h, c, s) ? kFed : kEndsTrack; });
+  }
+
+  enum Feed { kFed, kNotFed, kEndsTrack };
+  std::string ExpectedFeeding(const std::function<Feed(int, int, int)>& feed) {
     MemorySink sink;
     WordFilter filter(settings_, sink);
     filter.WriteBanner();
     for (int h = 0; h < kHeads; ++h) {
       for (int c = 0; c < kCylinders; ++c) {
         for (int s = 0; s < kSectors; ++s) {
-          if (!fed(h, c, s)) break;
+          const Feed f = feed(h, c, s);
+          if (f == kEndsTrack) break;
+          if (f == kNotFed) continue;
           const std::uint8_t* p = &bytes_[static_cast<std::size_t>(ImageIndex(h, c, s)) * kSectorSize];
           filter.ProcessSector(p, kSectorSize, static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(c),
                                static_cast<std::uint16_t>(s));
@@ -316,6 +327,121 @@ TEST_F(ScanWorkerTest, OutputOntoTheSourceImageIsRefusedAndLeavesItUnchanged) {
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 0);
   std::string after = ReadWholeFile(image);
   EXPECT_TRUE(after == std::string(bytes_.begin(), bytes_.end()));
+}
+
+// How a damaged sector (its data fails the CRC on every attempt), a missing
+// one (no data at all) and a sector damaged once are read under each
+// combination of the two reading options, and what the scan's mapfile says
+// of every sector.
+TEST_F(ScanWorkerTest, DamagedAndMissingSectorsUnderEachReadingOption) {
+  const int damaged[3] = {0, 3, 5};    // head, cylinder, sector
+  const int missing[3] = {0, 4, 7};
+  const int healing[3] = {1, 10, 2};  // a CRC error, then a clean read
+  disk_->FailAlways(ImageIndex(damaged[0], damaged[1], damaged[2]), SectorStatus::kCrcError);
+  disk_->FailAlways(ImageIndex(missing[0], missing[1], missing[2]));
+  auto is = [](const int (&at)[3], int h, int c, int s) { return at[0] == h && at[1] == c && at[2] == s; };
+
+  for (const bool keep : {false, true}) {
+    for (const bool every : {false, true}) {
+      SCOPED_TRACE(std::string(keep ? "keep" : "skip") + (every ? ", every sector" : ""));
+      disk_->FailTimes(ImageIndex(healing[0], healing[1], healing[2]), 1, SectorStatus::kCrcError);
+      ScanOptions options;
+      options.keepDamaged = keep;
+      options.readEverySector = every;
+      options.writeMapfile = dir_ + "/scan.map";
+      const Feed afterFailure = every ? kNotFed : kEndsTrack;
+      // What happens to each sector: fed, failed (and then?), or not tried.
+      auto feed = [&](int h, int c, int s) -> Feed {
+        if (is(damaged, h, c, s)) return keep ? kFed : afterFailure;
+        if (is(missing, h, c, s)) return afterFailure;
+        return kFed;
+      };
+      RecordingHost& h = Scan(0, false, options);
+      EXPECT_EQ(ReadWholeFile(output_), ExpectedFeeding(feed));
+      EXPECT_EQ(LastStatus(h), expectedSummary_);
+      EXPECT_EQ(Count(h, WM_SCAN_STEP), 160);
+
+      std::string error;
+      std::optional<DdrescueMapfile> map = DdrescueMapfile::Load(options.writeMapfile, &error);
+      ASSERT_TRUE(map) << error;
+      for (int hd = 0; hd < kHeads; ++hd) {
+        for (int c = 0; c < kCylinders; ++c) {
+          bool trackEnded = false;
+          for (int s = 0; s < kSectors; ++s) {
+            const bool failed = is(missing, hd, c, s) || is(damaged, hd, c, s);
+            const char mark = trackEnded ? '?' : failed ? '-' : '+';
+            if (failed && !every) trackEnded = !(keep && is(damaged, hd, c, s));
+            const std::uint64_t at = std::uint64_t{ImageIndex(hd, c, s)} * kSectorSize;
+            const auto block = std::find_if(map->Blocks().begin(), map->Blocks().end(),
+                                            [&](const auto& b) { return b.pos <= at && at < b.pos + b.size; });
+            ASSERT_NE(block, map->Blocks().end()) << hd << "/" << c << "/" << s;
+            ASSERT_EQ(block->status, mark) << hd << "/" << c << "/" << s;
+          }
+        }
+      }
+      EXPECT_EQ(map->Blocks().back().pos + map->Blocks().back().size, std::uint64_t{kDiskSectors} * kSectorSize);
+    }
+  }
+  // Every failed sector had its three attempts, numbered 0, 1 and 2.
+  EXPECT_EQ(disk_->Attempts(ImageIndex(missing[0], missing[1], missing[2])), 3 * 4);
+  const std::vector<std::uint32_t> order = disk_->AttemptOrder();
+  const std::vector<int> numbers = disk_->AttemptNumbers();
+  std::vector<int> missingNumbers;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (order[i] == ImageIndex(missing[0], missing[1], missing[2])) missingNumbers.push_back(numbers[i]);
+  }
+  EXPECT_EQ(missingNumbers, (std::vector<int>{0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2}));
+}
+
+TEST_F(ScanWorkerTest, AStoppedScanMarksTheSectorsItNeverTried) {
+  ScanOptions options;
+  options.writeMapfile = dir_ + "/scan.map";
+  const std::uint32_t stopAt = ImageIndex(0, 1, 4);
+  disk_->Block(stopAt);
+  std::thread stopper([&] {
+    ASSERT_TRUE(disk_->WaitUntilBlocked(stopAt, std::chrono::seconds(10)));
+    host_->stop = 1;
+    disk_->Release(stopAt);
+  });
+  Scan(0, false, options);
+  stopper.join();
+  const std::string text = ReadWholeFile(options.writeMapfile);
+  const std::string blocks = text.substr(text.find("#      pos        size  status\n"));
+  EXPECT_EQ(blocks,
+            "#      pos        size  status\n"
+            // Image order: cylinder 0 head 0 read, its head 1 not yet; then
+            // sectors 0-4 of cylinder 1 head 0 read, and the rest not tried.
+            "0x00000000  0x00002400  +\n"
+            "0x00002400  0x00002400  ?\n"
+            "0x00004800  0x00000A00  +\n"
+            "0x00005200  0x00162E00  ?\n");
+  EXPECT_NE(text.find("# current_pos  current_status  current_pass\n0x00000000     +               1\n"),
+            std::string::npos);
+}
+
+TEST_F(ScanWorkerTest, WalksTheLayoutOfTheDiskInDriveA) {
+  // A 360 KB disk: 2 heads, 40 cylinders, 9 sectors.
+  const DiskGeometry g{2, 40, 9, 512};
+  std::vector<std::uint8_t> image(ByteCount(g), 0);
+  auto small = std::make_shared<FakeSectorSource>(image, g);
+  small->FillSector(ImageSectorNumber(g, 39, 1, 8), 'z');
+  small->WriteAt(std::size_t{ImageSectorNumber(g, 39, 1, 8)} * 512 + 511, " ");
+  FakeSectorSource::UninstallDriveA();
+  small->InstallAsDriveA();
+  host_ = nullptr;
+  auto host = std::make_unique<RecordingHost>(ui_, output_);
+  host->geometry = g;
+  g_pMainDlg = host.get();
+  auto worker = AfxBeginThread(ScanThreadProc, nullptr);
+  while (!host->done) {
+    if (ui_.DispatchPending() == 0) ui_.WaitForMessage(std::chrono::milliseconds(50));
+  }
+  worker->Wait();
+  EXPECT_EQ(Count(*host, WM_SCAN_STEP), 80);
+  EXPECT_EQ(small->TotalAttempts(), 720);
+  EXPECT_EQ(small->AttemptOrder().back(), ImageSectorNumber(g, 39, 1, 8));
+  FakeSectorSource::UninstallDriveA();
+  disk_->InstallAsDriveA();
 }
 
 TEST_F(ScanWorkerTest, OutOfRangeWordSizesScanWithoutFault) {
