@@ -99,6 +99,73 @@ TEST_F(CliTest, RefusesToWriteOntoTheSource) {
   EXPECT_TRUE(ReadWholeFile(image_) == before);
 }
 
+// A 720 KB image whose every sector names its place: read in its own
+// layout, the names come out head by head, cylinder by cylinder, in order.
+TEST_F(CliTest, ImagesOfOtherFloppySizesAreReadInTheirOwnLayout) {
+  const std::string image = dir_ + "/720k.img";
+  std::string disk;
+  std::string expected;
+  for (int c = 0; c < 80; ++c) {
+    for (int h = 0; h < 2; ++h) {
+      for (int s = 0; s < 9; ++s) {
+        std::string name = "h" + std::to_string(h) + "c" + std::to_string(c) + "s" + std::to_string(s) + " ";
+        name.resize(512, ' ');
+        disk += name;
+      }
+    }
+  }
+  for (int h = 0; h < 2; ++h) {
+    for (int c = 0; c < 80; ++c) {
+      for (int s = 0; s < 9; ++s) expected += "h" + std::to_string(h) + "c" + std::to_string(c) + "s" + std::to_string(s);
+    }
+  }
+  WriteWholeFile(image, disk);
+  Result r = Run("--quiet " + image + " " + dir_ + "/out.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "") << "a PC floppy size needs no warning";
+  auto words = [&] {
+    std::string joined;
+    for (char ch : ReadWholeFile(dir_ + "/out.txt").substr(63)) {
+      if (ch != ' ') joined += ch;
+    }
+    return joined;
+  };
+  EXPECT_EQ(words(), expected);
+
+  // Told it is a 40-cylinder disk of 18 sectors, it walks that layout: its
+  // first track is both sides of the 720 KB disk's cylinder 0.
+  r = Run("--quiet --geometry=40/2/18 " + image + " " + dir_ + "/out.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(words().substr(0, 18 * 6), "h0c0s0h0c0s1h0c0s2h0c0s3h0c0s4h0c0s5h0c0s6h0c0s7h0c0s8"
+                                       "h1c0s0h1c0s1h1c0s2h1c0s3h1c0s4h1c0s5h1c0s6h1c0s7h1c0s8");
+}
+
+TEST_F(CliTest, AnImageOfNoFloppySizeIsReadAs144MbWithAWarning) {
+  const std::string image = dir_ + "/odd.img";
+  WriteWholeFile(image, std::string(1000000, 'a'));
+  Result r = Run("--quiet " + image + " " + dir_ + "/out.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "scrivlet-cli: warning: '" + image +
+                       "' holds 1000000 bytes, the size of no PC floppy: reading it as a 1.44 MB disk (80/2/18); "
+                       "give its layout with --geometry=C/H/S\n");
+}
+
+// GNU ddrescuelog reads the mapfile of a scan: the sectors it lists as bad
+// are those that failed, here the ones the input mapfile marks unrescued.
+TEST_F(CliTest, TheScanMapfileIsReadByGnuDdrescuelog) {
+  const std::string map = dir_ + "/in.map";
+  WriteWholeFile(map, std::string("0 +\n0x0 0x600 +\n0x600 0x200 -\n0x800 0x167800 +\n"));
+  Result r = Run("--quiet --mapfile=" + map + " --write-mapfile=" + dir_ + "/scan.map " + image_ + " " + dir_ +
+                 "/out.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const int raw = std::system(("ddrescuelog -b512 -l- " + dir_ + "/scan.map >" + dir_ + "/bad 2>&1").c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << ReadWholeFile(dir_ + "/bad");
+  EXPECT_EQ(ReadWholeFile(dir_ + "/bad"), "3\n");
+  const int untried = std::system(("ddrescuelog -b512 -l? " + dir_ + "/scan.map >" + dir_ + "/untried").c_str());
+  ASSERT_EQ(untried, 0);
+  EXPECT_EQ(ReadWholeFile(dir_ + "/untried").substr(0, 4), "4\n5\n") << "the rest of track 0 was skipped";
+}
+
 TEST_F(CliTest, HelpAndVersion) {
   Result help = Run("--help");
   EXPECT_EQ(help.status, 0);

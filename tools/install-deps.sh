@@ -8,6 +8,8 @@ packages=(
   libwxgtk3.2-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation
   hyperfine binutils
+  gddrescue
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -29,8 +29,16 @@ run_suite() {
 }
 
 echo "== build and test =="
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCRIVLET_WERROR=ON
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer =="
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DSCRIVLET_SANITIZE=ON -DSCRIVLET_BENCH=OFF
+run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DSCRIVLET_SANITIZE=ON -DSCRIVLET_BENCH=OFF -DSCRIVLET_WERROR=ON
+
+# The fuzz targets must keep building, and each must get through its seed
+# corpus (the long runs are by hand: tools/fuzz.sh).
+echo "== fuzz targets =="
+CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DSCRIVLET_FUZZ=ON -DSCRIVLET_GUI=OFF \
+  -DSCRIVLET_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target scrivlet-fuzz-targets
+tools/fuzz.sh build-fuzz 0
