@@ -59,7 +59,9 @@ TEST(SourceOptions, AppliesEachOptionAndRefusesBadValues) {
     SourceOptions options;
     std::string error;
     EXPECT_EQ(ApplySourceOption(c.name, c.value, options, error), *c.error == '\0');
-    if (*c.error != '\0') EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    if (*c.error != '\0') {
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
   }
 }
 
