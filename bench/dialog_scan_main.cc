@@ -60,7 +60,9 @@ class BenchApp : public CRecoveryApp {
 
   int OnRun() override {
     const std::string sample = std::string(SCRIVLET_SOURCE_DIR) + "/samples/damaged-disk";
-    ConfigureDriveA({sample + ".img", ""});
+    DriveAConfig drive;
+    drive.path = sample + ".img";
+    ConfigureDriveA(drive);
     const std::string out = (std::filesystem::temp_directory_path() / "scrivlet-dialog-bench.txt").string();
     static_cast<RecoverySettings&>(*this) = RecoverySettings{};
 

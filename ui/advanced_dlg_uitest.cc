@@ -25,6 +25,7 @@
 #include "app/recovery_settings.h"
 #include "platform/cp1252.h"
 #include "media/drive_a.h"
+#include "testing/fake_sector_source.h"
 #include "platform/gui/combo_box.h"
 #include "platform/registry_profile.h"
 #include "testing/temp_dir.h"
@@ -615,7 +616,7 @@ TEST(AdvancedOptionsAcrossRuns, ConfirmedPresetSteersTheNextRunsScan) {
   const std::string image = std::string(SCRIVLET_SOURCE_DIR) + "/samples/damaged-disk.img";
   const std::string mapfile = std::string(SCRIVLET_SOURCE_DIR) + "/samples/damaged-disk.map";
   const DriveAConfig driveBefore = DriveAConfiguration();
-  ConfigureDriveA({image, mapfile});
+  ConfigureDriveA(DriveAImage(image, mapfile));
   CRecoveryApp& app = GetRecoveryApp();
   RecoverySettings& settings = app;
   const RecoverySettings saved = settings;
