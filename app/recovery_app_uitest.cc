@@ -14,6 +14,7 @@
 
 #include "app/app_access.h"
 #include "app/recovery_app_options.h"
+#include "app/version.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/registry_profile.h"
 #include "testing/temp_dir.h"
@@ -157,7 +158,7 @@ TEST(ProgramCommandLine, HelpAndVersionAnswerWithoutADisplay) {
   const std::string program = std::string("env -u DISPLAY ") + SCRIVLET_GUI_PATH;
   const auto version = RunShell(program + " --version");
   EXPECT_EQ(version.first, 0);
-  EXPECT_EQ(version.second, "Scrivlet Version 0.91 BETA\n");
+  EXPECT_EQ(version.second, std::string(kVersionText) + "\n");
   const auto help = RunShell(program + " --help");
   EXPECT_EQ(help.first, 0);
   EXPECT_EQ(help.second, AppUsage());

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/version.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -172,7 +173,7 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(help.out.rfind("Usage: scrivlet-cli [OPTION]... SOURCE OUTPUT\n", 0), 0u);
   Result version = Run("--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_NE(version.out.find("0.91"), std::string::npos);
+  EXPECT_EQ(version.out, "scrivlet-cli (" + std::string(kVersionText) + ")\n");
 }
 
 TEST_F(CliTest, TheBundledSampleDiskRecovers) {
