@@ -58,8 +58,8 @@ int CRecoveryApp::OnExit() {
 
 BOOL CRecoveryApp::InitInstance() {
   Enable3dControls();
-  profile_.SetRegistryKey("Halvorn");
-  profile_.SetProfileName("Scrivlet");
+  profile_.SetRegistryKey(kProfileCompany);
+  profile_.SetProfileName(kProfileName);
   LoadRecoverySettings(profile_, *this);
 
   CMainDlg dlg(nullptr);

@@ -33,8 +33,8 @@ class CRecoveryApp : public wxApp, public RecoverySettings {
   int OnRun() override;
   int OnExit() override;
 
-  // Steps of the program's life, in order: Enable3dControls, the profile
-  // key "Halvorn" and profile name "Scrivlet" (whatever the executable is
+  // Steps of the program's life, in order: Enable3dControls, the program's
+  // profile (kProfileCompany, kProfileName, whatever the executable is
   // called), loading the settings, the main dialog (no parent) made the main
   // window and run modally, saving the settings however the dialog ended
   // (also when it could not be created). Returns FALSE.

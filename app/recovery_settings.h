@@ -29,6 +29,12 @@ struct RecoverySettings {
   bool operator==(const RecoverySettings&) const = default;
 };
 
+// The program's profile, whatever its executable is called: the company key
+// and profile name that choose its registry key and file
+// (HKEY_CURRENT_USER\Software\Halvorn\Scrivlet, ~/.config/Halvorn/Scrivlet.reg).
+inline constexpr const char* kProfileCompany = "Halvorn";
+inline constexpr const char* kProfileName = "Scrivlet";
+
 // Section of the profile holding the settings.
 inline constexpr const char* kSettingsSection = "Options";
 

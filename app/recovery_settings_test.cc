@@ -44,8 +44,8 @@ class RecoverySettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(dir_.path().empty());
-    profile_.SetRegistryKey("Halvorn");
-    profile_.SetProfileName("Scrivlet");
+    profile_.SetRegistryKey(kProfileCompany);
+    profile_.SetProfileName(kProfileName);
     profile_.SetFilePath(dir_ / "Halvorn/Scrivlet.reg");
   }
   RecoverySettings Loaded() const {

@@ -38,8 +38,8 @@ void CatchFirstInterrupt() {
 
 void LoadSavedProfile(RecoverySettings& settings) {
   RegistryProfile profile;
-  profile.SetRegistryKey("Halvorn");
-  profile.SetProfileName("Scrivlet");
+  profile.SetRegistryKey(kProfileCompany);
+  profile.SetProfileName(kProfileName);
   LoadRecoverySettings(profile, settings);
 }
 
