@@ -4,14 +4,15 @@
 
 void LoadRecoverySettings(const RegistryProfile& profile, RecoverySettings& s) {
   const std::string section = kSettingsSection;
-  s.Alphabet = profile.GetProfileInt(section, "Alphabet", 1);
-  s.Numeric = profile.GetProfileInt(section, "Numeric", 1);
-  s.Punctuation = profile.GetProfileInt(section, "Punctuation", 1);
-  s.WriteSec = profile.GetProfileInt(section, "WriteSec", 0);
-  s.MaxWordSize = profile.GetProfileInt(section, "MaxWordSize", 20);
-  s.MaxDirtyness = profile.GetProfileInt(section, "MaxDirtyness", 3);
-  s.IgnoreChars = profile.GetProfileString(section, "IgnoreChars", "");
-  s.MoreValid = profile.GetProfileString(section, "MoreValid", kDefaultMoreValid);
+  const RecoverySettings defaults;
+  s.Alphabet = profile.GetProfileInt(section, "Alphabet", defaults.Alphabet);
+  s.Numeric = profile.GetProfileInt(section, "Numeric", defaults.Numeric);
+  s.Punctuation = profile.GetProfileInt(section, "Punctuation", defaults.Punctuation);
+  s.WriteSec = profile.GetProfileInt(section, "WriteSec", defaults.WriteSec);
+  s.MaxWordSize = profile.GetProfileInt(section, "MaxWordSize", defaults.MaxWordSize);
+  s.MaxDirtyness = profile.GetProfileInt(section, "MaxDirtyness", defaults.MaxDirtyness);
+  s.IgnoreChars = profile.GetProfileString(section, "IgnoreChars", defaults.IgnoreChars);
+  s.MoreValid = profile.GetProfileString(section, "MoreValid", defaults.MoreValid);
 }
 
 void SaveRecoverySettings(RegistryProfile& profile, const RecoverySettings& s) {
