@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp1252.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -305,20 +307,6 @@ const Document kDocuments[] = {
     {"declaration.txt", "DECLARAT.TXT", LineEnds::kCrLf, Charset::kAscii},
 };
 
-// Windows-1252 bytes 0x80-0x9F and the characters they stand for; 0xA0-0xFF
-// are the same code points as in Unicode.
-const std::map<char32_t, std::uint8_t>& Windows1252High() {
-  static const std::map<char32_t, std::uint8_t> table = {
-      {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
-      {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A},
-      {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92},
-      {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97},
-      {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
-      {0x017E, 0x9E}, {0x0178, 0x9F},
-  };
-  return table;
-}
-
 // Decodes one UTF-8 sequence starting at text[i], advancing i.
 char32_t DecodeUtf8(const std::string& text, std::size_t& i, const std::string& where) {
   auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
@@ -353,12 +341,10 @@ Bytes DiskBytes(const Document& doc, const std::string& text) {
       out.push_back(static_cast<std::uint8_t>(cp));
     } else if (doc.charset == Charset::kAscii) {
       throw Failure(where + ": a character outside ASCII in an ASCII document");
-    } else if (cp >= 0xA0 && cp <= 0xFF) {
-      out.push_back(static_cast<std::uint8_t>(cp));
     } else {
-      auto it = Windows1252High().find(cp);
-      if (it == Windows1252High().end()) throw Failure(where + ": a character outside Windows-1252");
-      out.push_back(it->second);
+      std::string byte;
+      if (!UnicodeToCp1252(std::u32string(1, cp), byte)) throw Failure(where + ": a character outside Windows-1252");
+      out.push_back(static_cast<std::uint8_t>(byte[0]));
     }
   }
   return out;
