@@ -7,14 +7,13 @@
 
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "testing/fake_sector_source.h"
 #include "media/floppy_drive_finder.h"
 #include "media/raw_image_source.h"
 #include "media/mountinfo.h"
 #include "testing/stamped_image.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -298,10 +297,8 @@ TEST_F(WouldOverwriteTest, NeverWritesAnything) {
 TEST_F(DriveATest, CatchesAFileOnTheSourceDevicesFileSystem) {
   struct stat dirInfo {};
   ASSERT_EQ(::stat(dir_.path().c_str(), &dirInfo), 0);
-  std::ifstream in("/proc/self/mountinfo");
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string device = MountSourceOf(text.str(), major(dirInfo.st_dev), minor(dirInfo.st_dev));
+  const std::string device =
+      MountSourceOf(ReadWholeFile("/proc/self/mountinfo"), major(dirInfo.st_dev), minor(dirInfo.st_dev));
   struct stat deviceInfo {};
   if (device.empty() || device[0] != '/' || ::stat(device.c_str(), &deviceInfo) != 0 ||
       !S_ISBLK(deviceInfo.st_mode)) {

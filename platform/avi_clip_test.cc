@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.h"
 #include "tools/riff_writer.h"
 
 namespace {
@@ -19,9 +19,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 const std::string kClipPath = std::string(SCRIVLET_SOURCE_DIR) + "/res/scan.avi";
 
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+// The bytes of the program's clip.
+Bytes ClipFileBytes() {
+  const std::string file = ReadWholeFile(kClipPath);
+  return Bytes(file.begin(), file.end());
 }
 
 std::size_t Find(const Bytes& bytes, const char* code, std::size_t from = 0) {
@@ -115,7 +116,7 @@ TEST_F(ScanClipTest, FramePastTheEndIsRefused) {
 
 // The frames must come out the same however the index points at them.
 TEST_F(ScanClipTest, IndexVariantsFindTheSameFrames) {
-  const Bytes original = ReadFile(kClipPath);
+  const Bytes original = ClipFileBytes();
   const std::vector<Bytes> expected = AllFrames(clip_);
   const std::size_t movi = Find(original, "movi");
   const std::size_t idx1 = Find(original, "idx1", movi);
@@ -392,7 +393,7 @@ TEST(AviClipBuiltTest, ReopeningAfterAFailureForgetsTheOldClip) {
 // ---- damaged copies of the program's clip ----
 
 TEST(AviClipDamageTest, EveryTruncationIsRefused) {
-  const Bytes original = ReadFile(kClipPath);
+  const Bytes original = ClipFileBytes();
   for (std::size_t length = 0; length < original.size(); length += (length < 2000 ? 1 : 97)) {
     AviClip clip;
     EXPECT_FALSE(clip.OpenBytes(std::span(original.data(), length))) << "cut at " << length;
@@ -402,7 +403,7 @@ TEST(AviClipDamageTest, EveryTruncationIsRefused) {
 // Random damage must never make reading crash or go out of bounds (the
 // sanitizer build checks the latter); whatever opens must decode.
 TEST(AviClipDamageTest, RandomDamageIsHandled) {
-  const Bytes original = ReadFile(kClipPath);
+  const Bytes original = ClipFileBytes();
   std::mt19937 random(20240611);
   auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
   int opened = 0;

@@ -9,12 +9,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -23,14 +22,8 @@ constexpr std::size_t kDiskBytes = 1474560;
 
 const std::string kSamples = std::string(SCRIVLET_SOURCE_DIR) + "/samples";
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot open " << path;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 const std::string& Image() {
-  static const std::string image = ReadAll(kSamples + "/damaged-disk.img");
+  static const std::string image = ReadWholeFile(kSamples + "/damaged-disk.img");
   return image;
 }
 
@@ -125,7 +118,7 @@ std::vector<Block> ParseMapfile(const std::string& text) {
 }
 
 TEST(SampleDisk, MapfileCoversTheDiskAndMarksBadSectors) {
-  std::string text = ReadAll(kSamples + "/damaged-disk.map");
+  std::string text = ReadWholeFile(kSamples + "/damaged-disk.map");
   EXPECT_EQ(text.rfind("# Mapfile.", 0), 0u);
   std::vector<Block> blocks = ParseMapfile(text);
   ASSERT_FALSE(blocks.empty());
@@ -190,21 +183,17 @@ TEST(SampleDisk, FragmentedLogLiesOutOfFileOrder) {
 }
 
 TEST(SampleDisk, CommittedFilesMatchTheGenerator) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::path(testing::TempDir()) / "scrivlet-sample-disk";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::string command = std::string("\"") + SCRIVLET_MAKE_SAMPLE_DISK_PATH + "\" \"" + kSamples +
-                        "/texts\" \"" + (dir / "disk.img").string() + "\" \"" +
-                        (dir / "disk.map").string() + "\" > /dev/null";
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string command = std::string("\"") + SCRIVLET_MAKE_SAMPLE_DISK_PATH + "\" \"" + kSamples +
+                              "/texts\" \"" + (dir / "disk.img") + "\" \"" + (dir / "disk.map") + "\" > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const char* stale =
       " is stale: rerun make-sample-disk samples/texts samples/damaged-disk.img "
       "samples/damaged-disk.map";
-  EXPECT_TRUE(ReadAll((dir / "disk.img").string()) == Image()) << "damaged-disk.img" << stale;
-  EXPECT_EQ(ReadAll((dir / "disk.map").string()), ReadAll(kSamples + "/damaged-disk.map"))
+  EXPECT_TRUE(ReadWholeFile(dir / "disk.img") == Image()) << "damaged-disk.img" << stale;
+  EXPECT_EQ(ReadWholeFile(dir / "disk.map"), ReadWholeFile(kSamples + "/damaged-disk.map"))
       << "damaged-disk.map" << stale;
-  fs::remove_all(dir);
 }
 
 }  // namespace
