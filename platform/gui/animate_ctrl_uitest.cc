@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/iconbndl.h>
@@ -13,14 +14,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/avi_clip.h"
+#include "testing/temp_dir.h"
 #include "ui/ui_test_support.h"
 
 namespace {
@@ -138,18 +138,15 @@ TEST_F(AnimateCtrlTest, RangesOutsideTheClipAreRefused) {
 }
 
 TEST_F(AnimateCtrlTest, ABadClipLeavesTheControlBlank) {
-  const std::string bad = (std::filesystem::temp_directory_path() / "scrivlet_bad_clip.avi").string();
-  {
-    std::ifstream in(kClipPath, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::ofstream out(bad, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
-  }
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string bad = dir / "half.avi";
+  const std::string clip = ReadWholeFile(kClipPath);
+  WriteWholeFile(bad, clip.substr(0, clip.size() / 2));
   ASSERT_TRUE(control_->Open(kClipPath));
   ASSERT_TRUE(control_->Play(0, CAnimateCtrl::kLastFrame, CAnimateCtrl::kForever));
   EXPECT_FALSE(control_->Open(bad));
   EXPECT_FALSE(control_->Open("/nonexistent/clip.avi"));
-  std::filesystem::remove(bad);
   EXPECT_FALSE(control_->IsOpen());
   EXPECT_FALSE(control_->IsPlaying());
   EXPECT_FALSE(control_->Play(0, CAnimateCtrl::kLastFrame, 1));
@@ -162,8 +159,29 @@ TEST_F(AnimateCtrlTest, ABadClipLeavesTheControlBlank) {
     ASSERT_EQ(painted[i + 1], background.Green());
     ASSERT_EQ(painted[i + 2], background.Blue());
   }
+  // Painted on the screen too, the blank control shows only its background.
+  int paints = 0;
+  control_->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+    ++paints;
+    event.Skip();  // on to the control's own painting
+  });
   control_->Refresh();
-  PumpFor(std::chrono::milliseconds(100));  // painting the blank control must not fail
+  ASSERT_TRUE(PumpUntil([&] { return paints > 0; }, std::chrono::seconds(10))) << "the control was never painted";
+  const wxSize size = control_->GetClientSize();
+  ASSERT_GT(size.x * size.y, 0);
+  wxBitmap shown(size.x, size.y, 24);
+  {
+    wxClientDC screen(control_);
+    wxMemoryDC copy(shown);
+    ASSERT_TRUE(copy.Blit(0, 0, size.x, size.y, &screen, 0, 0));
+  }
+  const wxImage image = shown.ConvertToImage();
+  for (int y = 0; y < size.y; ++y) {
+    for (int x = 0; x < size.x; ++x) {
+      ASSERT_EQ(wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)), background)
+          << "at " << x << ", " << y;
+    }
+  }
 }
 
 TEST(ProgramIconTest, HoldsBothSizes) {
