@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/recovery_presets.h"
+
 namespace {
 
 void LoadProfileStub(RecoverySettings& s) {
@@ -27,24 +29,18 @@ TEST(CliOptionsTest, DefaultsArePresetText) {
   EXPECT_FALSE(o.quiet);
 }
 
-TEST(CliOptionsTest, PresetsSetAllEightValues) {
-  struct Case {
-    const char* preset;
-    std::int32_t maxWord, maxDirt;
-    std::string moreValid;
-  };
-  for (const Case& c : {Case{"text", 20, 3, kDefaultMoreValid}, Case{"code", 30, 6, ""},
-                        Case{"anything", 50, 15, kDefaultMoreValid}}) {
+// Each name starts from its entry of the preset table (whose values the
+// presets' own test states), with single values applied on top.
+TEST(CliOptionsTest, PresetNamesStartFromTheirPreset) {
+  const char* const names[kPresetCount] = {"text", "code", "anything"};
+  for (int i = 0; i < kPresetCount; ++i) {
     CliOptions o;
     std::string error;
     // A preset given after single values still only sets the starting point.
-    ASSERT_TRUE(Parse({"--label-sectors", std::string("--preset=") + c.preset, "a", "b"}, o, error)) << error;
-    EXPECT_EQ(o.settings.MaxWordSize, c.maxWord) << c.preset;
-    EXPECT_EQ(o.settings.MaxDirtyness, c.maxDirt) << c.preset;
-    EXPECT_EQ(o.settings.MoreValid, c.moreValid) << c.preset;
-    EXPECT_EQ(o.settings.Alphabet, 1);
-    EXPECT_EQ(o.settings.IgnoreChars, "");
-    EXPECT_EQ(o.settings.WriteSec, 1) << "--label-sectors applies on top of the preset";
+    ASSERT_TRUE(Parse({"--label-sectors", std::string("--preset=") + names[i], "a", "b"}, o, error)) << error;
+    RecoverySettings expected = PresetSettings(i);
+    expected.WriteSec = 1;  // --label-sectors applies on top of the preset
+    EXPECT_EQ(o.settings, expected) << names[i];
   }
 }
 
