@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -42,11 +43,23 @@ class CliTest : public ::testing::Test {
   std::string dir_, image_;
 };
 
+// The disk holds 360 copies of the line, one at the start of every eighth
+// sector, and zero bytes (which are not text) everywhere else. In each copy
+// the nine whitespace bytes end nine words: "diary,", "the", "floppy",
+// "\x93survived\x94" and "again." are recovered; the empty words after "\r"
+// and the ones cut by a byte that is not text ("Dear" after the zeros before
+// it, "garbage") are ignored. Only the first "Dear", at the very start of the
+// disk, has no zeros before it. The bytes counted are each word's bytes since
+// its last non-text byte, plus its whitespace byte: 44 a copy.
 TEST_F(CliTest, RecoversAnImageAndPrintsTheSummary) {
   Result r = Run("--quiet " + image_ + " " + dir_ + "/out.txt");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.rfind("Finished scanning disk. Results:\n", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find(" words recovered\n"), std::string::npos);
+  EXPECT_EQ(r.out,
+            "Finished scanning disk. Results:\n"
+            "15840 bytes recovered\n"     // 360 x 44
+            "1801 words recovered\n"      // 360 x 5 + the first "Dear"
+            "3240 spaces recovered\n"     // 360 x 9
+            "1439 words ignored\n");      // 360 x 4 - the first "Dear"
   EXPECT_EQ(r.err, "");
   std::string out = ReadWholeFile(dir_ + "/out.txt");
   EXPECT_EQ(out.rfind("-= Scrivlet =-\rThis version is BETA, so there may be some bugs\r", 0), 0u);
@@ -176,14 +189,33 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(version.out, "scrivlet-cli (" + std::string(kVersionText) + ")\n");
 }
 
+// FNV-1a, 64 bits: a checksum of the recovered text, small enough to keep here.
+std::uint64_t Fnv1a64(const std::string& bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3u;
+  }
+  return hash;
+}
+
+// The sample and its mapfile give the summary the README shows, and exactly
+// the text they have always given.
 TEST_F(CliTest, TheBundledSampleDiskRecovers) {
   std::string sample = std::string(SCRIVLET_SOURCE_DIR) + "/samples/damaged-disk";
   Result r = Run("--quiet --mapfile=" + sample + ".map " + sample + ".img " + dir_ + "/sample.txt");
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Finished scanning disk. Results:\n"
+            "23775 bytes recovered\n"
+            "3985 words recovered\n"
+            "4878 spaces recovered\n"
+            "893 words ignored\n");
   std::string text = ReadWholeFile(dir_ + "/sample.txt");
-  EXPECT_GT(text.size(), 10000u);
   EXPECT_NE(text.find("Four score and seven years ago"), std::string::npos);
   EXPECT_NE(text.find("We the People of the United States"), std::string::npos);
+  EXPECT_EQ(text.size(), 23350u);
+  EXPECT_EQ(Fnv1a64(text), 0x05D654E8181401E5u) << "the sample's recovered text changed";
 }
 
 }  // namespace
