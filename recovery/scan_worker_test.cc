@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -114,6 +115,7 @@ class ScanWorkerTest : public ::testing::Test {
   // Runs one scan to its end, answering the worker on this thread.
   RecordingHost& Scan(int showAdvanced = 0, bool stopFirst = false, const ScanOptions& options = {}) {
     host_ = std::make_unique<RecordingHost>(ui_, output_);
+    host_->geometry = geometry_;
     host_->showAdvanced = showAdvanced;
     host_->options = options;
     if (stopFirst) host_->stop = 1;
@@ -125,6 +127,14 @@ class ScanWorkerTest : public ::testing::Test {
     }
     worker->Wait();
     return *host_;
+  }
+
+  // Makes `disk`, of layout `geometry`, drive A: for the rest of the test.
+  void UseDisk(std::shared_ptr<FakeSectorSource> disk, const DiskGeometry& geometry) {
+    FakeSectorSource::UninstallDriveA();
+    disk_ = std::move(disk);
+    disk_->InstallAsDriveA();
+    geometry_ = geometry;
   }
 
   // The file a scan should write when `fed(head, cylinder, sector)` tells
@@ -177,6 +187,7 @@ class ScanWorkerTest : public ::testing::Test {
   RecoverySettings settings_;
   std::vector<std::uint8_t> bytes_;
   std::shared_ptr<FakeSectorSource> disk_;
+  DiskGeometry geometry_;
   ScopedTempDir tmp_;
   std::string dir_, output_, expectedSummary_;
   std::unique_ptr<RecordingHost> host_;
@@ -422,33 +433,51 @@ TEST_F(ScanWorkerTest, AStoppedScanMarksTheSectorsItNeverTried) {
 TEST_F(ScanWorkerTest, WalksTheLayoutOfTheDiskInDriveA) {
   // A 360 KB disk: 2 heads, 40 cylinders, 9 sectors.
   const DiskGeometry g{2, 40, 9, 512};
-  std::vector<std::uint8_t> image(ByteCount(g), 0);
-  auto small = std::make_shared<FakeSectorSource>(image, g);
+  auto small = std::make_shared<FakeSectorSource>(std::vector<std::uint8_t>(ByteCount(g), 0), g);
   small->FillSector(ImageSectorNumber(g, 39, 1, 8), 'z');
   small->WriteAt(std::size_t{ImageSectorNumber(g, 39, 1, 8)} * 512 + 511, " ");
-  FakeSectorSource::UninstallDriveA();
-  small->InstallAsDriveA();
-  host_ = nullptr;
-  auto host = std::make_unique<RecordingHost>(ui_, output_);
-  host->geometry = g;
-  g_pMainDlg = host.get();
-  auto worker = AfxBeginThread(ScanThreadProc, nullptr);
-  while (!host->done) {
-    if (ui_.DispatchPending() == 0) ui_.WaitForMessage(std::chrono::milliseconds(50));
-  }
-  worker->Wait();
-  EXPECT_EQ(Count(*host, WM_SCAN_STEP), 80);
+  UseDisk(small, g);
+  RecordingHost& h = Scan();
+  EXPECT_EQ(Count(h, WM_SCAN_STEP), 80);
   EXPECT_EQ(small->TotalAttempts(), 720);
   EXPECT_EQ(small->AttemptOrder().back(), ImageSectorNumber(g, 39, 1, 8));
-  FakeSectorSource::UninstallDriveA();
-  disk_->InstallAsDriveA();
 }
 
-TEST_F(ScanWorkerTest, OutOfRangeWordSizesScanWithoutFault) {
-  for (std::int32_t size : {-5, 0, 500, 0x7fffffff}) {
-    settings_.MaxWordSize = size;
-    Scan();
-    EXPECT_EQ(ReadWholeFile(output_), Expected([](int, int, int) { return true; })) << size;
+// Word sizes Advanced Options would refuse, as a profile may hold them: below
+// 1 every word is ignored (only the whitespace is written); above 100 words
+// up to that length are written.
+TEST_F(ScanWorkerTest, OutOfRangeWordSizesIgnoreEveryWordOrAllowLongOnes) {
+  // A 160 KB disk (1 head, 40 cylinders, 8 sectors) whose first sector
+  // begins with five words, the fourth 600 bytes long and running on into
+  // the second sector; zeros, which are not text, after them.
+  const DiskGeometry g{1, 40, 8, 512};
+  const std::string x30(30, 'x');
+  const std::string y600(600, 'y');
+  const std::string text = "a Hello, " + x30 + " " + y600 + " end.\n";
+  auto disk = std::make_shared<FakeSectorSource>(std::vector<std::uint8_t>(ByteCount(g), 0), g);
+  disk->WriteAt(0, text);
+  UseDisk(disk, g);
+
+  struct Case {
+    std::int32_t maxWordSize;
+    std::string written;  // after the banner
+    std::int32_t words, ignored;
+  };
+  const Case cases[] = {
+      {-5, "    \n", 0, 5},
+      {0, "    \n", 0, 5},
+      {500, "a Hello, " + x30 + "  end.\n", 4, 1},
+      {INT_MAX, text, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maxWordSize);
+    settings_.MaxWordSize = c.maxWordSize;
+    RecordingHost& h = Scan();
+    EXPECT_EQ(ReadWholeFile(output_), std::string(kBanner, kBannerLength) + c.written);
+    // Every word counts its bytes and its whitespace byte, written or not:
+    // 2 + 7 + 31 + 601 + 5.
+    EXPECT_EQ(LastStatus(h), FormatScanSummary(646, c.words, 5, c.ignored));
+    EXPECT_EQ(Count(h, WM_SCAN_STEP), 40);
   }
 }
 
