@@ -10,7 +10,6 @@
 // identical files.
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -22,27 +21,14 @@
 #include <vector>
 
 #include "platform/cp1252.h"
+#include "tools/fat_floppy.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = FatFloppy::Bytes;
 
-constexpr std::uint32_t kSectorSize = 512;
-constexpr std::uint32_t kTotalSectors = 2880;
-constexpr std::uint32_t kSectorsPerTrack = 18;
-constexpr std::uint32_t kHeads = 2;
-constexpr std::uint32_t kFatFirstSector = 1;
-constexpr std::uint32_t kFatSectors = 9;
-constexpr std::uint32_t kFatCopies = 2;
-constexpr std::uint32_t kRootFirstSector = kFatFirstSector + kFatCopies * kFatSectors;  // 19
-constexpr std::uint32_t kRootEntries = 224;
-constexpr std::uint32_t kRootSectors = kRootEntries * 32 / kSectorSize;  // 14
-constexpr std::uint32_t kDataFirstSector = kRootFirstSector + kRootSectors;  // 33
-constexpr std::uint16_t kFirstCluster = 2;
-constexpr std::uint16_t kLastCluster =
-    static_cast<std::uint16_t>(kFirstCluster + (kTotalSectors - kDataFirstSector) - 1);  // 2848
-constexpr std::uint16_t kEndOfChain = 0xFFF;
-constexpr std::uint8_t kMediaDescriptor = 0xF0;
+constexpr std::uint32_t kSectorSize = FatFloppy::kSectorSize;
+constexpr std::uint32_t kTotalSectors = FatFloppy::kTotalSectors;
 
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -68,220 +54,6 @@ class FixedRandom {
     return z ^ (z >> 31);
   }
   std::uint64_t state_;
-};
-
-void Put16(Bytes& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-void PutText(Bytes& b, std::size_t at, const std::string& s) {
-  std::copy(s.begin(), s.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-struct DosStamp {
-  int year, month, day, hour, minute;
-  std::uint16_t Date() const {
-    return static_cast<std::uint16_t>(((year - 1980) << 9) | (month << 5) | day);
-  }
-  std::uint16_t Time() const { return static_cast<std::uint16_t>((hour << 11) | (minute << 5)); }
-};
-
-// An 8.3 name as the 11 bytes of a directory entry ("LETTER.TXT" ->
-// "LETTER  TXT").
-std::string DirectoryName(const std::string& name) {
-  auto dot = name.find('.');
-  std::string base = name.substr(0, dot);
-  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) throw Failure("not an 8.3 name: " + name);
-  base.resize(8, ' ');
-  ext.resize(3, ' ');
-  return base + ext;
-}
-
-// A formatted 1.44 MB FAT12 floppy on which files can be created, appended
-// to and deleted; clusters are handed out first-free, as DOS does, so a file
-// that grows after another was deleted ends up in pieces.
-class FatFloppy {
- public:
-  FatFloppy() : image_(kTotalSectors * kSectorSize, 0), fat_(kLastCluster + 1, 0) {
-    fat_[0] = 0xF00 | kMediaDescriptor;
-    fat_[1] = 0xFFF;
-    WriteBootSector();
-    Entry label;
-    label.name = "HARBOURSIDE";
-    label.attributes = 0x08;
-    label.stamp = {1995, 10, 20, 18, 2};
-    entries_.push_back(label);
-  }
-
-  void Create(const std::string& name, const Bytes& content, DosStamp stamp) {
-    Entry e;
-    e.name = DirectoryName(name);
-    e.attributes = 0x20;  // archive
-    e.stamp = stamp;
-    entries_.push_back(e);
-    Append(name, content, stamp);
-  }
-
-  void Append(const std::string& name, const Bytes& content, DosStamp stamp) {
-    Entry& e = Find(name);
-    std::vector<std::uint16_t> chain = Chain(e);
-    for (std::uint8_t byte : content) {
-      std::uint32_t offset = e.size % kSectorSize;
-      if (offset == 0) {
-        std::uint16_t c = AllocateCluster();
-        if (chain.empty()) {
-          e.firstCluster = c;
-        } else {
-          fat_[chain.back()] = c;
-        }
-        chain.push_back(c);
-      }
-      image_[SectorOfCluster(chain.back()) * kSectorSize + offset] = byte;
-      ++e.size;
-    }
-    e.stamp = stamp;
-  }
-
-  // Deletes as DOS does: the entry's first byte becomes 0xE5 and its chain is
-  // freed; the data stays in the clusters until they are reused.
-  void Remove(const std::string& name) {
-    Entry& e = Find(name);
-    for (std::uint16_t c : Chain(e)) fat_[c] = 0;
-    e.deleted = true;
-  }
-
-  // The clusters of a file in file order.
-  std::vector<std::uint16_t> Clusters(const std::string& name) { return Chain(Find(name)); }
-
-  static std::uint32_t SectorOfCluster(std::uint16_t cluster) {
-    return kDataFirstSector + (cluster - kFirstCluster);
-  }
-
-  // The image with both FAT copies and the root directory written out.
-  Bytes Image() const {
-    Bytes out = image_;
-    for (std::uint32_t copy = 0; copy < kFatCopies; ++copy) {
-      std::size_t base = (kFatFirstSector + copy * kFatSectors) * kSectorSize;
-      for (std::size_t n = 0; n < fat_.size(); ++n) {
-        std::size_t at = base + n * 3 / 2;
-        if (n % 2 == 0) {
-          out[at] = static_cast<std::uint8_t>(fat_[n]);
-          out[at + 1] = static_cast<std::uint8_t>((out[at + 1] & 0xF0) | (fat_[n] >> 8));
-        } else {
-          out[at] = static_cast<std::uint8_t>((out[at] & 0x0F) | ((fat_[n] & 0x0F) << 4));
-          out[at + 1] = static_cast<std::uint8_t>(fat_[n] >> 4);
-        }
-      }
-    }
-    std::size_t at = kRootFirstSector * kSectorSize;
-    for (const Entry& e : entries_) {
-      PutText(out, at, e.name);
-      if (e.deleted) out[at] = 0xE5;
-      out[at + 11] = e.attributes;
-      Put16(out, at + 22, e.stamp.Time());
-      Put16(out, at + 24, e.stamp.Date());
-      Put16(out, at + 26, e.firstCluster);
-      Put32(out, at + 28, e.size);
-      at += 32;
-    }
-    return out;
-  }
-
- private:
-  struct Entry {
-    std::string name;
-    std::uint8_t attributes = 0;
-    DosStamp stamp{};
-    std::uint16_t firstCluster = 0;
-    std::uint32_t size = 0;
-    bool deleted = false;
-  };
-
-  Entry& Find(const std::string& name) {
-    std::string wanted = DirectoryName(name);
-    for (Entry& e : entries_) {
-      if (!e.deleted && e.name == wanted) return e;
-    }
-    throw Failure("no such file on the disk: " + name);
-  }
-
-  std::vector<std::uint16_t> Chain(const Entry& e) const {
-    std::vector<std::uint16_t> chain;
-    for (std::uint16_t c = e.firstCluster; c >= kFirstCluster && c <= kLastCluster; c = fat_[c]) {
-      chain.push_back(c);
-    }
-    return chain;
-  }
-
-  std::uint16_t AllocateCluster() {
-    for (std::uint16_t c = kFirstCluster; c <= kLastCluster; ++c) {
-      if (fat_[c] == 0) {
-        fat_[c] = kEndOfChain;
-        return c;
-      }
-    }
-    throw Failure("the disk is full");
-  }
-
-  void WriteBootSector() {
-    Bytes& b = image_;
-    b[0] = 0xEB;  // jmp short to the loader below the parameter block
-    b[1] = 0x3C;
-    b[2] = 0x90;
-    PutText(b, 3, "MSDOS5.0");
-    Put16(b, 11, kSectorSize);
-    b[13] = 1;                                 // sectors per cluster
-    Put16(b, 14, kFatFirstSector);             // reserved sectors
-    b[16] = kFatCopies;
-    Put16(b, 17, kRootEntries);
-    Put16(b, 19, kTotalSectors);
-    b[21] = kMediaDescriptor;
-    Put16(b, 22, kFatSectors);
-    Put16(b, 24, kSectorsPerTrack);
-    Put16(b, 26, kHeads);
-    Put32(b, 28, 0);                           // hidden sectors
-    Put32(b, 32, 0);                           // large sector count
-    b[36] = 0x00;                              // BIOS drive number
-    b[38] = 0x29;                              // extended boot signature
-    Put32(b, 39, 0x1995'1020);                 // volume serial number
-    PutText(b, 43, "HARBOURSIDE");
-    PutText(b, 54, "FAT12   ");
-    // A loader that prints the message below, waits for a key and asks the
-    // BIOS to boot again (real mode, loaded at 0000:7C00).
-    const std::uint8_t loader[] = {
-        0x31, 0xC0,        // 3E: xor ax,ax
-        0x8E, 0xD8,        // 40: mov ds,ax
-        0xBE, 0x5A, 0x7C,  // 42: mov si,7C5Ah (the message)
-        0xFC,              // 45: cld
-        0xAC,              // 46: lodsb
-        0x08, 0xC0,        // 47: or al,al
-        0x74, 0x09,        // 49: jz 54h
-        0xB4, 0x0E,        // 4B: mov ah,0Eh (teletype output)
-        0xBB, 0x07, 0x00,  // 4D: mov bx,0007h
-        0xCD, 0x10,        // 50: int 10h
-        0xEB, 0xF2,        // 52: jmp 46h
-        0x30, 0xE4,        // 54: xor ah,ah
-        0xCD, 0x16,        // 56: int 16h (wait for a key)
-        0xCD, 0x19,        // 58: int 19h (reboot)
-    };
-    std::copy(std::begin(loader), std::end(loader), b.begin() + 0x3E);
-    PutText(b, 0x5A,
-            std::string("\r\nThis disk holds no operating system.\r\n"
-                        "Take it out and press a key to start again.\r\n") +
-                '\0');
-    b[510] = 0x55;
-    b[511] = 0xAA;
-  }
-
-  Bytes image_;
-  std::vector<std::uint16_t> fat_;
-  std::vector<Entry> entries_;
 };
 
 // ---------------------------------------------------------------------------
@@ -388,8 +160,9 @@ bool IsBad(std::uint32_t sector) {
 void Damage(Bytes& image) {
   FixedRandom garbage(0x5C1A'B1E7'0D15'CA11ull);
   auto sector = [&](std::uint32_t n) { return image.begin() + n * kSectorSize; };
-  for (std::uint32_t n = kFatFirstSector; n < kDataFirstSector; ++n) {
-    bool sprayed = n < kFatFirstSector + kFatSectors || (n >= kRootFirstSector && n < kRootFirstSector + 5);
+  for (std::uint32_t n = FatFloppy::kFatFirstSector; n < FatFloppy::kDataFirstSector; ++n) {
+    bool sprayed = n < FatFloppy::kFatFirstSector + FatFloppy::kFatSectors ||
+                   (n >= FatFloppy::kRootFirstSector && n < FatFloppy::kRootFirstSector + 5);
     if (sprayed) {
       Bytes noise = garbage.NextBytes(kSectorSize);
       std::copy(noise.begin(), noise.end(), sector(n));
@@ -424,10 +197,10 @@ std::string Mapfile() {
 // ---------------------------------------------------------------------------
 
 std::string Describe(std::uint32_t sector) {
-  std::uint32_t track = sector / kSectorsPerTrack;
+  std::uint32_t track = sector / FatFloppy::kSectorsPerTrack;
   char s[64];
-  std::snprintf(s, sizeof s, "%4u (head %u cylinder %2u sector %2u)", sector, track % kHeads,
-                track / kHeads, sector % kSectorsPerTrack);
+  std::snprintf(s, sizeof s, "%4u (head %u cylinder %2u sector %2u)", sector, track % FatFloppy::kHeads,
+                track / FatFloppy::kHeads, sector % FatFloppy::kSectorsPerTrack);
   return s;
 }
 
@@ -463,7 +236,7 @@ int Run(const std::string& textsDir, const std::string& imagePath, const std::st
 
   FixedRandom archiveBytes(0x1995'1020'7A1Cull);
   Bytes archive = archiveBytes.NextBytes(48 * kSectorSize);
-  PutText(archive, 0, std::string("PK\x03\x04", 4));
+  std::copy_n("PK\x03\x04", 4, archive.begin());  // a zip archive's signature
 
   FatFloppy disk;
   disk.Create("TRANSFER.ZIP", archive, {1995, 10, 20, 18, 5});
@@ -501,7 +274,7 @@ int main(int argc, char** argv) {
   }
   try {
     return Run(argv[1], argv[2], argv[3]);
-  } catch (const Failure& e) {
+  } catch (const std::runtime_error& e) {
     std::fprintf(stderr, "make-sample-disk: %s\n", e.what());
     return 2;
   }
