@@ -8,59 +8,49 @@
 #include <string>
 #include <vector>
 
+#include "tools/bitmap_info.h"
 #include "tools/pixel_font.h"
+#include "tools/pixel_grid.h"
+#include "tools/rgb.h"
 #include "tools/riff_writer.h"
 
 namespace {
 
-// The 16 standard colours, red, green, blue.
-constexpr std::array<std::array<std::uint8_t, 3>, 16> kColors = {{
+// The 16 standard colours.
+const std::vector<Rgb> kColors = {
     {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0},
     {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
     {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
     {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
-}};
+};
 enum : std::uint8_t { kBlack = 0, kNavy = 4, kSilver = 7, kGrey = 8, kBlue = 12, kWhite = 15 };
 constexpr int kClear = -1;
 
-class Icon {
- public:
-  explicit Icon(int size) : size_(size), pixels_(static_cast<std::size_t>(size * size), kClear) {}
-  int Size() const { return size_; }
-  int At(int x, int y) const { return pixels_[static_cast<std::size_t>(y * size_ + x)]; }
-  void Set(int x, int y, int color) {
-    if (x >= 0 && y >= 0 && x < size_ && y < size_) pixels_[static_cast<std::size_t>(y * size_ + x)] = color;
-  }
-  void Fill(int x0, int y0, int x1, int y1, int color) {  // inclusive corners
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) Set(x, y, color);
-  }
-  void Frame(int x0, int y0, int x1, int y1, int color) {
-    Fill(x0, y0, x1, y0, color);
-    Fill(x0, y1, x1, y1, color);
-    Fill(x0, y0, x0, y1, color);
-    Fill(x1, y0, x1, y1, color);
-  }
-  void Text(const std::string& text, int left, int top, int color, bool large) {
-    for (char c : text) {
-      const PixelGlyph g = large ? LargeGlyph(c) : SmallGlyph(c);
-      for (int y = 0; y < g.height; ++y)
-        for (int x = 0; x < g.width; ++x)
-          if (g.Ink(x, y)) Set(left + x, top + y, color);
-      left += g.width + 1;
-    }
-  }
+// An icon image: a colour index a pixel, or kClear where it is transparent.
+using Icon = PixelGrid<int>;
 
- private:
-  int size_;
-  std::vector<int> pixels_;
-};
+// The outline of the rectangle with corners (x0, y0) and (x1, y1).
+void Frame(Icon& icon, int x0, int y0, int x1, int y1, int color) {
+  icon.Fill(x0, y0, x1, y0, color);
+  icon.Fill(x0, y1, x1, y1, color);
+  icon.Fill(x0, y0, x0, y1, color);
+  icon.Fill(x1, y0, x1, y1, color);
+}
+
+// `text` in the large capitals, one pixel between letters.
+void Text(Icon& icon, const std::string& text, int left, int top, int color) {
+  for (char c : text) {
+    const PixelGlyph g = LargeGlyph(c);
+    icon.Glyph(g, left, top, color);
+    left += g.width + 1;
+  }
+}
 
 // The disk's body from (lo, lo) to (hi, hi) with its top right corner cut off
 // by `cut` pixels, outlined in navy.
 void Body(Icon& icon, int lo, int hi, int cut) {
   icon.Fill(lo, lo, hi, hi, kBlue);
-  icon.Frame(lo, lo, hi, hi, kNavy);
+  Frame(icon, lo, lo, hi, hi, kNavy);
   for (int i = 0; i < cut; ++i) {
     for (int x = hi - cut + 1 + i; x <= hi; ++x) icon.Set(x, lo + i, kClear);
     icon.Set(hi - cut + 1 + i, lo + i, kNavy);
@@ -69,17 +59,17 @@ void Body(Icon& icon, int lo, int hi, int cut) {
 }
 
 Icon Large() {
-  Icon icon(32);
+  Icon icon(32, 32, kClear);
   Body(icon, 1, 30, 4);
   // The metal shutter with its window.
   icon.Fill(8, 1, 23, 12, kSilver);
-  icon.Frame(8, 1, 23, 12, kGrey);
+  Frame(icon, 8, 1, 23, 12, kGrey);
   icon.Fill(9, 2, 9, 11, kWhite);
   icon.Fill(17, 3, 20, 10, kNavy);
   // The label and its text.
   icon.Fill(5, 16, 26, 30, kWhite);
   icon.Fill(5, 16, 26, 16, kSilver);
-  icon.Text("ABC", 7, 18, kBlack, true);
+  Text(icon, "ABC", 7, 18, kBlack);
   icon.Fill(7, 27, 24, 27, kGrey);
   icon.Fill(5, 30, 26, 30, kNavy);
   // Write-protect hole.
@@ -88,10 +78,10 @@ Icon Large() {
 }
 
 Icon Small() {
-  Icon icon(16);
+  Icon icon(16, 16, kClear);
   Body(icon, 0, 15, 2);
   icon.Fill(4, 0, 11, 6, kSilver);
-  icon.Frame(4, 0, 11, 6, kGrey);
+  Frame(icon, 4, 0, 11, 6, kGrey);
   icon.Fill(8, 1, 9, 5, kNavy);
   icon.Fill(2, 8, 13, 15, kWhite);
   icon.Fill(2, 15, 13, 15, kNavy);
@@ -108,31 +98,20 @@ Icon Small() {
 // One image of the icon file: header, palette, colour rows, mask rows, the
 // rows bottom first and each padded to four bytes.
 std::vector<std::uint8_t> Image(const Icon& icon) {
-  const int n = icon.Size();
+  const int n = icon.Width();
   const int colorStride = ((n * 4 + 31) / 32) * 4;
   const int maskStride = ((n + 31) / 32) * 4;
   RiffWriter w;
-  w.U32(40);
-  w.U32(static_cast<std::uint32_t>(n));
-  w.U32(static_cast<std::uint32_t>(2 * n));  // colour rows and mask rows
-  w.U16(1);
-  w.U16(4);
-  w.U32(0);
-  w.U32(static_cast<std::uint32_t>((colorStride + maskStride) * n));
-  w.U32(0);
-  w.U32(0);
-  w.U32(16);
-  w.U32(0);
-  for (const auto& c : kColors) {
-    w.U8(c[2]);
-    w.U8(c[1]);
-    w.U8(c[0]);
-    w.U8(0);
-  }
+  BitmapInfo format;
+  format.width = static_cast<std::uint32_t>(n);
+  format.height = static_cast<std::uint32_t>(2 * n);  // colour rows and mask rows
+  format.bitCount = 4;
+  format.imageSize = static_cast<std::uint32_t>((colorStride + maskStride) * n);
+  WriteBitmapInfo(w, format, kColors);
   for (int y = n - 1; y >= 0; --y) {
     std::vector<std::uint8_t> row(static_cast<std::size_t>(colorStride), 0);
     for (int x = 0; x < n; ++x) {
-      const int c = icon.At(x, y) == kClear ? kBlack : icon.At(x, y);
+      const int c = icon.Get(x, y) == kClear ? kBlack : icon.Get(x, y);
       row[static_cast<std::size_t>(x / 2)] |= static_cast<std::uint8_t>(x % 2 == 0 ? c << 4 : c);
     }
     w.Bytes(row);
@@ -140,7 +119,7 @@ std::vector<std::uint8_t> Image(const Icon& icon) {
   for (int y = n - 1; y >= 0; --y) {
     std::vector<std::uint8_t> row(static_cast<std::size_t>(maskStride), 0);
     for (int x = 0; x < n; ++x)
-      if (icon.At(x, y) == kClear) row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      if (icon.Get(x, y) == kClear) row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     w.Bytes(row);
   }
   return w.Data();
