@@ -1,5 +1,6 @@
-// The recovered-text file takes a scan's output one byte or one short word
-// at a time; these measure that against a system call per byte.
+// The recovered-text file takes a scan's output in small writes, down to a
+// single byte: these measure a disk's worth of one-byte writes through it
+// (its closing sync included) against a system call per byte.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

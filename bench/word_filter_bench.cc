@@ -1,7 +1,8 @@
 // Throughput of the word filter over a whole disk's worth of bytes (2 heads x
-// 80 cylinders x 18 sectors x 512 bytes), fed sector by sector as a scan
-// does, with the default settings, writing into a real file (CFile).
-// Reports bytes of input per second.
+// 80 cylinders x 18 sectors x 512 bytes) of English-like text and of random
+// bytes, fed in scan order a sector at a time (ProcessSector, as a scan
+// does) and a byte at a time (ProcessByte), with the default settings,
+// writing into a real file (CFile). Reports bytes of input per second.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>

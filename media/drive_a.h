@@ -1,7 +1,8 @@
 // What drive A: holds on this platform. One source at a time serves DOS
-// drive 1: a disk image (raw, a sector archive or a flux image, recognised
-// by its content), a block device (a floppy drive or a USB floppy), either
-// of those with a GNU ddrescue mapfile beside it, or nothing.
+// drive 1: a disk image (of one of the formats in media/image_format.h,
+// recognised by its content or named), a block device (a floppy drive or a
+// USB floppy), either of those with a GNU ddrescue mapfile beside it, or
+// nothing.
 #pragma once
 
 #include <cstdint>

@@ -30,5 +30,6 @@ class UniqueFd {
 // partial reads. False on an error or when the file ends first.
 bool ReadFullyAt(int fd, void* buffer, std::size_t size, off_t offset);
 
-// "cannot open 'PATH': REASON" for the current errno.
+// "cannot open 'PATH': REASON", REASON being the text of `errorNumber` (an
+// errno value).
 std::string CannotOpenMessage(const std::string& path, int errorNumber);

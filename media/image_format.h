@@ -16,16 +16,16 @@ struct MediaOptions {
   // --geometry=C/H/S: the layout of a raw image, overriding the one its
   // size gives. Formats that record their own layout ignore it.
   std::optional<DiskGeometry> geometry;
-  // --damaged-sectors=keep: the user wants the data of damaged sectors.
-  // A flux image then votes across its revolutions for a sector that no
-  // revolution reads cleanly (see media/flux/).
+  // --damaged-sectors=keep: the user wants the data of damaged sectors
+  // (those that fail their CRC on every attempt); a format that holds
+  // several reads of a sector may use it to choose among them.
   bool keepDamaged = false;
 };
 
 // One kind of image.
 struct ImageFormat {
-  // The --format name ("raw", "imd", "td0", "cqm", "scp", ...) and a few
-  // words for --help and messages ("ImageDisk").
+  // The --format name ("raw") and a few words for --help and messages
+  // ("raw sector image").
   const char* name;
   const char* description;
   // True when the file at `path` is of this kind, judged by `head`, its

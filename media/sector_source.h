@@ -25,9 +25,10 @@ class SectorSource {
   // Reads zero-based `sector` of track (cylinder, head) into `out`, which
   // holds Geometry().BytesPerSector bytes. `attempt` counts the tries of this
   // same sector in a row from 0: a drive retries on the next turn of the
-  // disk, and a flux image answers attempt k from revolution k. With
-  // kCrcError `out` holds the damaged data; with kNoData its content is
-  // undefined. A sector outside the geometry is kNoData.
+  // disk, and a source holding several revolutions of the disk may answer
+  // attempt k from revolution k. With kCrcError `out` holds the damaged
+  // data; with kNoData its content is undefined. A sector outside the
+  // geometry is kNoData.
   virtual SectorStatus ReadSector(std::uint16_t cylinder, std::uint16_t head, std::uint16_t sector, int attempt,
                                   std::uint8_t* out) = 0;
 };

@@ -13,7 +13,7 @@
 #include "recovery/scan_options.h"
 
 // The worker's notifications, numbered from WM_APP.
-inline constexpr UINT WM_SCAN_STEP = WM_APP + 1;    // posted after each track ended without a stop request
+inline constexpr UINT WM_SCAN_STEP = WM_APP + 1;    // posted after each track ended with no stop or failure
 inline constexpr UINT WM_SCAN_DONE = WM_APP + 2;    // posted once, as the worker's last act
 inline constexpr UINT WM_SCAN_STATUS = WM_APP + 3;  // sent; wParam 0 replace, 1 append; lParam const std::string*
 
