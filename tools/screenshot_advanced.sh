@@ -37,7 +37,7 @@ find_window() {
   return 1
 }
 
-main=$(find_window 'Scrivlet \(BETA \.91b\)')
+main=$(find_window 'Scrivlet \(.*\)')  # the main window, whatever version its title names
 xdotool windowfocus --sync "$main"
 xdotool key --clearmodifiers alt+a
 dialog=$(find_window 'Advanced Options')
