@@ -29,14 +29,6 @@ constexpr int kClear = -1;
 // An icon image: a colour index a pixel, or kClear where it is transparent.
 using Icon = PixelGrid<int>;
 
-// The outline of the rectangle with corners (x0, y0) and (x1, y1).
-void Frame(Icon& icon, int x0, int y0, int x1, int y1, int color) {
-  icon.Fill(x0, y0, x1, y0, color);
-  icon.Fill(x0, y1, x1, y1, color);
-  icon.Fill(x0, y0, x0, y1, color);
-  icon.Fill(x1, y0, x1, y1, color);
-}
-
 // `text` in the large capitals, one pixel between letters.
 void Text(Icon& icon, const std::string& text, int left, int top, int color) {
   for (char c : text) {
@@ -50,7 +42,7 @@ void Text(Icon& icon, const std::string& text, int left, int top, int color) {
 // by `cut` pixels, outlined in navy.
 void Body(Icon& icon, int lo, int hi, int cut) {
   icon.Fill(lo, lo, hi, hi, kBlue);
-  Frame(icon, lo, lo, hi, hi, kNavy);
+  icon.Outline(lo, lo, hi, hi, kNavy);
   for (int i = 0; i < cut; ++i) {
     for (int x = hi - cut + 1 + i; x <= hi; ++x) icon.Set(x, lo + i, kClear);
     icon.Set(hi - cut + 1 + i, lo + i, kNavy);
@@ -63,7 +55,7 @@ Icon Large() {
   Body(icon, 1, 30, 4);
   // The metal shutter with its window.
   icon.Fill(8, 1, 23, 12, kSilver);
-  Frame(icon, 8, 1, 23, 12, kGrey);
+  icon.Outline(8, 1, 23, 12, kGrey);
   icon.Fill(9, 2, 9, 11, kWhite);
   icon.Fill(17, 3, 20, 10, kNavy);
   // The label and its text.
@@ -81,7 +73,7 @@ Icon Small() {
   Icon icon(16, 16, kClear);
   Body(icon, 0, 15, 2);
   icon.Fill(4, 0, 11, 6, kSilver);
-  Frame(icon, 4, 0, 11, 6, kGrey);
+  icon.Outline(4, 0, 11, 6, kGrey);
   icon.Fill(8, 1, 9, 5, kNavy);
   icon.Fill(2, 8, 13, 15, kWhite);
   icon.Fill(2, 15, 13, 15, kNavy);

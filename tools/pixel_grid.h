@@ -27,6 +27,13 @@ class PixelGrid {
       for (int x = x0; x <= x1; ++x) Set(x, y, p);
     }
   }
+  // The rectangle's edges only.
+  void Outline(int x0, int y0, int x1, int y1, Pixel p) {
+    Fill(x0, y0, x1, y0, p);
+    Fill(x0, y1, x1, y1, p);
+    Fill(x0, y0, x0, y1, p);
+    Fill(x1, y0, x1, y1, p);
+  }
   // The inked pixels of `glyph`, its top left corner at (left, top).
   void Glyph(const PixelGlyph& glyph, int left, int top, Pixel p) {
     for (int y = 0; y < glyph.height; ++y) {

@@ -172,10 +172,7 @@ void DrawSheet(Canvas& c, int lift, const std::vector<Flyer>* written, int frame
   // Shadow, paper, edge.
   c.Fill(kPageLeft + 2, top + 2, kPageRight + 2, bottom + 2, Color{170, 182, 204});
   c.Fill(kPageLeft, top, kPageRight, bottom, kPaper);
-  c.Fill(kPageLeft, top, kPageRight, top, kPaperEdge);
-  c.Fill(kPageLeft, bottom, kPageRight, bottom, kPaperEdge);
-  c.Fill(kPageLeft, top, kPageLeft, bottom, kPaperEdge);
-  c.Fill(kPageRight, top, kPageRight, bottom, kPaperEdge);
+  c.Outline(kPageLeft, top, kPageRight, bottom, kPaperEdge);
   for (int line = 0; line < 4; ++line) {
     const int y = kTextTop + line * kLineHeight + 5 - lift;
     c.Fill(kPageLeft + 2, y, kPageRight - 2, y, kRuling);
