@@ -10,6 +10,8 @@
 
 namespace {
 
+// A colour while it is drawn: red, green and blue from 0 to 255 as real
+// numbers, rounded only when the frame is finished.
 struct Color {
   double r = 0, g = 0, b = 0;
 };
@@ -20,7 +22,7 @@ Color Mix(Color a, Color b, double t) {
 
 Color Scale(Color c, double k) { return {c.r * k, c.g * k, c.b * k}; }
 
-using Canvas = PixelGrid<Color>;
+using Canvas = PixelGrid<Color>;  // black until drawn on
 
 const Color kSkyTop{232, 238, 246};
 const Color kSkyBottom{196, 208, 226};
