@@ -35,6 +35,14 @@ class UiTestApp : public CRecoveryApp {
   }
 };
 
+// A toolkit assertion is a fault of ours: it fails the test that set it off
+// (instead of a message box that would stop the run).
+void FailOnToolkitAssertion(const wxString& file, int line, const wxString& func, const wxString& cond,
+                            const wxString& msg) {
+  ADD_FAILURE() << "toolkit assertion in " << func.utf8_string() << " (" << file.utf8_string() << ":" << line
+                << "): " << cond.utf8_string() << ": " << msg.utf8_string();
+}
+
 bool ListingOnly(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--gtest_list_tests") return true;
@@ -155,6 +163,7 @@ int main(int argc, char** argv) {
   g_configHome = pattern;
   ::setenv("XDG_CONFIG_HOME", g_configHome.c_str(), 1);
 
+  wxSetAssertHandler(FailOnToolkitAssertion);
   wxApp::SetInstance(new UiTestApp);
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};

@@ -7,6 +7,11 @@
 
 namespace {
 
+// The toolkit takes menu ids below 0x7FFF only, so the pop-up numbers its
+// items by position from here; the Windows command ids (SC_CLOSE is 0xF060)
+// stay in the items and are what TrackPopupMenu returns.
+constexpr int kFirstToolkitId = 1;
+
 std::function<UINT(const CMenu&)>& TrackHandler() {
   static std::function<UINT(const CMenu&)> handler;
   return handler;
@@ -30,13 +35,14 @@ UINT CMenu::TrackPopupMenu(wxWindow* owner, const wxPoint& pos) const {
   if (owner == nullptr || items_.empty()) return 0;
   if (TrackHandler()) return TrackHandler()(*this);
   wxMenu menu;
-  for (const Item& item : items_) {
-    if (item.flags & MF_SEPARATOR) {
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].flags & MF_SEPARATOR) {
       menu.AppendSeparator();
     } else {
-      menu.Append(static_cast<int>(item.id), AnsiToWx(item.text));
+      menu.Append(kFirstToolkitId + static_cast<int>(i), AnsiToWx(items_[i].text));
     }
   }
-  const int chosen = owner->GetPopupMenuSelectionFromUser(menu, pos);
-  return chosen == wxID_NONE ? 0 : static_cast<UINT>(chosen);
+  const int chosen = owner->GetPopupMenuSelectionFromUser(menu, pos) - kFirstToolkitId;
+  if (chosen < 0 || static_cast<std::size_t>(chosen) >= items_.size()) return 0;
+  return items_[static_cast<std::size_t>(chosen)].id;
 }
