@@ -47,9 +47,6 @@ void CAdvancedDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CAdvancedDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_comboPreset->SetCurSel(0);
-  // The focus starts on the first tab stop, OK (the toolkit would rather
-  // pick the first control that is not a button).
-  if (wxWindow* ok = GetDlgItem(IDOK)) ok->SetFocus();
   return TRUE;
 }
 

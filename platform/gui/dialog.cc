@@ -104,7 +104,16 @@ void CDialog::HandleInitDialog(wxInitDialogEvent&) {
   // Once per window, however often it is shown.
   if (initialised_) return;
   initialised_ = true;
-  OnInitDialog();
+  if (OnInitDialog()) FocusFirstTabStop();
+}
+
+void CDialog::FocusFirstTabStop() {
+  for (wxWindow* child : GetChildren()) {
+    if (child->IsShown() && child->IsEnabled() && child->CanAcceptFocusFromKeyboard()) {
+      child->SetFocus();
+      return;
+    }
+  }
 }
 
 void CDialog::HandleCharHook(wxKeyEvent& event) {

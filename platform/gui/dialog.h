@@ -5,7 +5,8 @@
 //     runs it modally, calls OnDestroy() and returns how it ended;
 //   - when the dialog is first shown, OnInitDialog() runs (by default: the
 //     template's initialisation data fills its lists, then the exchange
-//     toward the controls);
+//     toward the controls); when it returns TRUE the keyboard focus goes to
+//     the first tab stop of the template;
 //   - the IDOK button calls OnOK() (exchange from the controls, then end with
 //     IDOK when it succeeded), the IDCANCEL button, Escape and the close box
 //     call OnCancel() (end with IDCANCEL);
@@ -80,6 +81,7 @@ class CDialog : public wxDialog {
  private:
   void ResetSystemMenu();
   void HandleInitDialog(wxInitDialogEvent& event);
+  void FocusFirstTabStop();
   void HandleCharHook(wxKeyEvent& event);
   void HandleContextMenu(wxContextMenuEvent& event);
   void HandleClose(wxCloseEvent& event);

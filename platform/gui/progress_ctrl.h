@@ -1,6 +1,6 @@
 // CProgressCtrl: a horizontal progress bar drawn as a row of segments, with
 // a range, a current position and a step. The position always lies within
-// the range.
+// the range. It only shows: it never takes the keyboard focus.
 #pragma once
 
 #include <wx/control.h>
@@ -19,6 +19,8 @@ class CProgressCtrl : public wxControl {
   // Returns the previous position.
   int SetPos(int pos);
   int GetPos() const { return pos_; }
+
+  bool AcceptsFocus() const override { return false; }
 
  protected:
   wxSize DoGetBestSize() const override;
