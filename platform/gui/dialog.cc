@@ -1,6 +1,8 @@
 #include "platform/gui/dialog.h"
 
 #include <wx/app.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 
 #include "platform/gui/dialog_init.h"
 #include "platform/gui/dialog_template.h"
@@ -126,9 +128,31 @@ void CDialog::HandleCharHook(wxKeyEvent& event) {
   } else if ((key == WXK_F10 && mods == wxMOD_SHIFT) || key == WXK_MENU || key == WXK_WINDOWS_MENU ||
              (key == WXK_SPACE && mods == wxMOD_ALT)) {
     ShowSystemMenu(wxPoint(0, 0));
+  } else if (mods == wxMOD_ALT && key > 0 && key < 128 && FocusAfterLabel(static_cast<char>(key))) {
+    // Handled: the toolkit would otherwise activate the control after the label.
   } else {
     event.Skip();
   }
+}
+
+bool CDialog::FocusAfterLabel(char mnemonic) {
+  const wxChar wanted = static_cast<wxChar>(wxToupper(mnemonic));
+  bool labelFound = false;
+  for (wxWindow* child : GetChildren()) {
+    if (labelFound) {
+      if (child->IsShown() && child->IsEnabled() && child->CanAcceptFocusFromKeyboard()) {
+        child->SetFocus();
+        return true;
+      }
+      continue;
+    }
+    const bool isLabel = dynamic_cast<wxStaticText*>(child) != nullptr || dynamic_cast<wxStaticBox*>(child) != nullptr;
+    if (!isLabel) continue;
+    wxString text;  // the label without its '&'; the index counts in it
+    const int at = wxControl::FindAccelIndex(child->GetLabel(), &text);
+    labelFound = at != wxNOT_FOUND && static_cast<wxChar>(wxToupper(text[static_cast<std::size_t>(at)])) == wanted;
+  }
+  return labelFound;  // a label with nothing after it: nothing to focus, and nothing else to do
 }
 
 void CDialog::HandleContextMenu(wxContextMenuEvent& event) {

@@ -14,6 +14,9 @@
 //     background, on Shift+F10, on the Menu key and on Alt+Space; a command
 //     chosen from it goes to OnSysCommand(), whose default handling
 //     minimizes (SC_MINIMIZE) or closes as the close box does (SC_CLOSE);
+//   - Alt and the mnemonic letter of a label or group box moves the focus
+//     to the first tab stop after it in template order, changing nothing
+//     (the mnemonics of buttons and check boxes press them, as usual);
 //   - F1 sends the command ID_HELP, which the application object handles by
 //     showing the help for HelpContext() (when the dialog does not handle it).
 #pragma once
@@ -82,6 +85,9 @@ class CDialog : public wxDialog {
   void ResetSystemMenu();
   void HandleInitDialog(wxInitDialogEvent& event);
   void FocusFirstTabStop();
+  // Focuses the first tab stop after the label or group box whose mnemonic
+  // is `mnemonic`; false when no label has it.
+  bool FocusAfterLabel(char mnemonic);
   void HandleCharHook(wxKeyEvent& event);
   void HandleContextMenu(wxContextMenuEvent& event);
   void HandleClose(wxCloseEvent& event);
