@@ -1,5 +1,7 @@
 #include "app/recovery_app_options.h"
 
+#include "media/ddrescue_mapfile.h"
+
 namespace {
 
 // Matches "--name VALUE" and "--name=VALUE"; advances `i` past what it used.
@@ -76,4 +78,11 @@ std::string AppUsage() {
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
          "Options take their value after '=' or as the next argument.\n";
+}
+
+bool CheckDriveAOptions(const AppOptions& options, std::string& error, std::string* warning) {
+  const DriveAConfig& drive = options.source.drive;
+  if (!drive.path.empty()) return OpenDriveA(&error, warning) != nullptr;  // the mapfile with it
+  if (!drive.mapfile.empty()) return DdrescueMapfile::Load(drive.mapfile, &error).has_value();
+  return true;
 }

@@ -21,3 +21,12 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, 
 
 // The text --help prints.
 std::string AppUsage();
+
+// Refuses, as scrivlet-cli does, a drive A: the options name that cannot be
+// read: a --drive-a path that cannot be opened as an image or a device, a
+// --mapfile that cannot be read or is not a ddrescue mapfile. Call after
+// ConfigureDriveA(options.source.drive). True when the options name
+// neither, or both can be opened (then `warning`, if given, receives a line
+// worth the user's knowing, such as a guessed layout, or is left empty);
+// otherwise false with `error` saying why.
+bool CheckDriveAOptions(const AppOptions& options, std::string& error, std::string* warning = nullptr);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -165,6 +166,39 @@ TEST(ProgramCommandLine, HelpAndVersionAnswerWithoutADisplay) {
   EXPECT_EQ(RunShell(program + " --nonsense 2>/dev/null").first, 1);
 }
 
+// Refused at start, before any window: a drive A: that cannot be read (as
+// scrivlet-cli refuses it, exit 2) and a missing display (exit 1), each
+// with one line on standard error.
+TEST(ProgramCommandLine, RefusesAnUnreadableDriveAAndAMissingDisplayWithOneLine) {
+  const std::string samples = std::string(SCRIVLET_SOURCE_DIR) + "/samples/";
+  const std::string image = samples + "damaged-disk.img";
+  const struct {
+    std::string env;
+    std::string args;
+    int status;
+    std::string line;  // what the one line on standard error holds
+  } cases[] = {
+      {"", "--drive-a " + image + " --mapfile /nonexistent.map", 2, "mapfile cannot open '/nonexistent.map'"},
+      {"", "--mapfile /nonexistent.map", 2, "mapfile cannot open '/nonexistent.map'"},
+      {"", "--drive-a " + image + " --mapfile " + samples + "README.md", 2, "mapfile '" + samples + "README.md'"},
+      {"", "--drive-a /nonexistent.img", 2, "cannot open '/nonexistent.img'"},
+      {"", "--drive-a " + samples, 2, "is a directory"},
+      // Readable sources pass; then the display is missing.
+      {"", "--drive-a " + image + " --mapfile " + samples + "damaged-disk.map", 1, "scrivlet-cli"},
+      {"", "", 1, "needs a graphical display"},
+      {"DISPLAY=:4095", "", 1, "needs a graphical display"},  // a display nobody serves
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env + " " + c.args);
+    const auto run = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY " + c.env + " " + SCRIVLET_GUI_PATH + " " + c.args +
+                              " 2>&1 >/dev/null");
+    EXPECT_EQ(run.first, c.status);
+    EXPECT_EQ(run.second.rfind("scrivlet: ", 0), 0u) << run.second;
+    EXPECT_NE(run.second.find(c.line), std::string::npos) << run.second;
+    EXPECT_EQ(std::count(run.second.begin(), run.second.end(), '\n'), 1) << run.second;
+  }
+}
+
 // The real program, renamed, closed with Escape by a (simulated) user.
 TEST(ProgramRun, ExitsWithZeroAndKeepsItsProfileNameWhenRenamed) {
   if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
@@ -178,7 +212,8 @@ TEST(ProgramRun, ExitsWithZeroAndKeepsItsProfileNameWhenRenamed) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    ::execl(renamed.c_str(), renamed.c_str(), "--drive-a", "/nonexistent", static_cast<char*>(nullptr));
+    const std::string image = std::string(SCRIVLET_SOURCE_DIR) + "/samples/damaged-disk.img";
+    ::execl(renamed.c_str(), renamed.c_str(), "--drive-a", image.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   // With no window manager the keyboard follows the pointer: put it on the
