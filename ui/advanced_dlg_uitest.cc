@@ -163,7 +163,7 @@ T* FindOpen() {
 
 // Answers message boxes with OK and lets every other dialog run.
 int AnswerMessages(wxDialog* dialog) {
-  return dynamic_cast<wxMessageDialog*>(dialog) != nullptr ? static_cast<int>(wxID_OK) : static_cast<int>(wxID_NONE);
+  return dynamic_cast<wxMessageDialogBase*>(dialog) != nullptr ? static_cast<int>(wxID_OK) : static_cast<int>(wxID_NONE);
 }
 
 std::string Utf8(const wxString& s) { return s.utf8_string(); }

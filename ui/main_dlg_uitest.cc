@@ -213,7 +213,7 @@ TEST_F(MainDlgTest, StartsIdleWithTheAboutItemAndAFullTrackRange) {
 
 TEST_F(MainDlgTest, StartWithoutAPathAndTheChooserCancelledOnlyComplains) {
   Access::Panel(dlg_)->ChangeValue("last summary");
-  ModalAnswerer answers([](wxDialog* d) { return dynamic_cast<wxMessageDialog*>(d) ? wxID_OK : wxID_CANCEL; });
+  ModalAnswerer answers([](wxDialog* d) { return dynamic_cast<wxMessageDialogBase*>(d) ? wxID_OK : wxID_CANCEL; });
   ASSERT_TRUE(ClickButton(&dlg_, IDC_START));
 
   ASSERT_EQ(answers.Seen().size(), 2u);

@@ -79,7 +79,7 @@ ModalAnswerer::~ModalAnswerer() { Unregister(); }
 
 int ModalAnswerer::Enter(wxDialog* dialog) {
   ModalSeen seen;
-  if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+  if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
     seen.kind = "message";
     seen.title = box->GetCaption().utf8_string();
     seen.message = box->GetMessage().utf8_string();

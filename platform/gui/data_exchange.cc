@@ -6,11 +6,11 @@
 
 #include <wx/checkbox.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
 #include <wx/textentry.h>
 #include <wx/window.h>
 
 #include "platform/gui/ansi_text.h"
+#include "platform/gui/message_box.h"
 
 CDataExchange::CDataExchange(wxWindow* pDlgWnd, BOOL bSaveAndValidate)
     : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
@@ -38,8 +38,7 @@ void CDataExchange::FailUnicode(const wxString& message) {
   failed_ = true;
   failedId_ = lastId_;
   if (!message.empty()) {
-    wxMessageDialog box(m_pDlgWnd, message, AnsiToWx(kValidationCaption), wxOK | wxICON_EXCLAMATION);
-    box.ShowModal();
+    MessageBoxUnicode(m_pDlgWnd, message, AnsiToWx(kValidationCaption), MB_ICONEXCLAMATION);
   }
   if (lastCtrl_ != nullptr) {
     lastCtrl_->SetFocus();

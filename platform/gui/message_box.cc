@@ -1,10 +1,17 @@
 #include "platform/gui/message_box.h"
 
+#include <memory>
+
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 
 #include "platform/gui/ansi_text.h"
 
 int MessageBoxA(wxWindow* owner, const std::string& text, const std::string& caption, UINT type) {
+  return MessageBoxUnicode(owner, AnsiToWx(text), AnsiToWx(caption), type);
+}
+
+int MessageBoxUnicode(wxWindow* owner, const wxString& text, const wxString& caption, UINT type) {
   long style = 0;
   switch (type & 0x0F) {
     case MB_OKCANCEL: style |= wxOK | wxCANCEL; break;
@@ -18,8 +25,15 @@ int MessageBoxA(wxWindow* owner, const std::string& text, const std::string& cap
     case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
     default: break;
   }
-  wxMessageDialog box(owner, AnsiToWx(text), AnsiToWx(caption), style);
-  switch (box.ShowModal()) {
+  // A box with an icon is drawn by wxWidgets itself: GTK 3's own message
+  // box shows no icon any more, which is right only for a box without one.
+  std::unique_ptr<wxMessageDialogBase> box;
+  if ((style & wxICON_MASK) != 0) {
+    box = std::make_unique<wxGenericMessageDialog>(owner, text, caption, style);
+  } else {
+    box = std::make_unique<wxMessageDialog>(owner, text, caption, style);
+  }
+  switch (box->ShowModal()) {
     case wxID_CANCEL: return 2;
     case wxID_YES: return IDYES_RESULT;
     case wxID_NO: return IDNO_RESULT;

@@ -1,9 +1,13 @@
 // MessageBoxA: a modal message box owned by a window, with the style flags
-// and results the program uses. It runs the toolkit's modal loop, so window
-// messages from worker threads keep being handled while it is open.
+// and results the program uses: the text beside the icon the style names
+// (none without an MB_ICON flag), the buttons below. It runs the toolkit's
+// modal loop, so window messages from worker threads keep being handled
+// while it is open.
 #pragma once
 
 #include <string>
+
+#include <wx/string.h>
 
 #include "platform/win_types.h"
 
@@ -24,3 +28,5 @@ inline constexpr int IDNO_RESULT = 7;
 // Shows `text` (Windows-1252) under `caption` and waits for the user.
 // Returns 1 (OK), 2 (Cancel), 6 (Yes) or 7 (No).
 int MessageBoxA(wxWindow* owner, const std::string& text, const std::string& caption, UINT type);
+// The same with a text and caption in Unicode.
+int MessageBoxUnicode(wxWindow* owner, const wxString& text, const wxString& caption, UINT type);
