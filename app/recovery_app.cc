@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include <wx/dialog.h>
 #include <wx/log.h>
 
 #include "app/app_access.h"
@@ -9,6 +10,8 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/enable_3d_controls.h"
+#include "platform/gui/modal_dialogs.h"
+#include "platform/gui/termination_signals.h"
 #include "res/resource.h"
 #include "ui/main_dlg.h"
 
@@ -29,7 +32,15 @@ bool CRecoveryApp::OnInit() {
   AfxSetApp(this);
   messages_ = std::make_unique<MessageThread>();
   messages_->SetWakeHandler([this] { CallAfter([this] { DispatchWindowMessages(); }); });
+  ModalDialogs::Get();  // watching from the first dialog on
+  CatchTerminationSignals([this](int) { EndOnSignal(); });
   return true;
+}
+
+void CRecoveryApp::EndOnSignal() {
+  auto* main = dynamic_cast<wxDialog*>(GetTopWindow());
+  if (main == nullptr) return;
+  ModalDialogs::Get().EndAllAbove(main, [main] { main->Close(); });
 }
 
 void CRecoveryApp::DispatchWindowMessages() {
@@ -50,6 +61,7 @@ int CRecoveryApp::OnRun() {
 }
 
 int CRecoveryApp::OnExit() {
+  CatchTerminationSignals(nullptr);
   if (help_ != nullptr) help_->WinHelp(0, HELP_QUIT);
   help_.reset();
   if (messages_ != nullptr) messages_->SetWakeHandler(nullptr);

@@ -5,6 +5,10 @@
 // modally as the main window, saving the settings. The main dialog's modal
 // loop is the program's only message loop; the process then exits with 0.
 //
+// SIGTERM, SIGHUP and SIGINT end the program as the close box does: the
+// dialogs open above the main window are cancelled, a running scan stops
+// after its current sector, the settings are saved and the exit status is 0.
+//
 // It owns the UI thread's MessageThread: window messages that worker threads
 // send or post to the UI thread's windows are handled from every modal loop
 // (the main dialog's, and those of the file dialog, message boxes and the
@@ -58,6 +62,9 @@ class CRecoveryApp : public wxApp, public RecoverySettings {
   // Handles the UI thread's queued window messages (scheduled on the
   // toolkit's event loop whenever a message is queued).
   void DispatchWindowMessages();
+  // A termination signal: cancels the dialogs open above the main window,
+  // then closes the main window as its close box does.
+  void EndOnSignal();
 
  private:
   RegistryProfile profile_;

@@ -6,6 +6,8 @@
 
 #include "platform/gui/dialog_init.h"
 #include "platform/gui/dialog_template.h"
+#include "platform/gui/modal_dialogs.h"
+#include "platform/gui/native_window.h"
 #include "res/resource.h"
 
 CDialog::CDialog(const char* templateName, UINT nIDTemplate, wxWindow* pParent)
@@ -18,7 +20,10 @@ CDialog::CDialog(const char* templateName, UINT nIDTemplate, wxWindow* pParent)
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, IDCANCEL);
 }
 
-CDialog::~CDialog() { DestroyWindow(); }
+CDialog::~CDialog() {
+  StopWatchingForeignDestroy(this, destroyWatch_);
+  DestroyWindow();
+}
 
 bool CDialog::Create() {
   if (created_) return true;
@@ -28,6 +33,7 @@ bool CDialog::Create() {
   SetEscapeId(wxID_NONE);
   hasSystemMenu_ = HasFlag(wxSYSTEM_MENU);
   ResetSystemMenu();
+  destroyWatch_ = WatchForeignDestroy(this, [this] { CallAfter([this] { OnWindowLost(); }); });
   return UpdateData(FALSE) != 0;
 }
 
@@ -166,6 +172,11 @@ void CDialog::HandleContextMenu(wxContextMenuEvent& event) {
 }
 
 void CDialog::HandleClose(wxCloseEvent&) { OnCancel(); }
+
+void CDialog::OnWindowLost() {
+  // As the close box, once the dialogs open above this one are gone.
+  ModalDialogs::Get().EndAllAbove(this, [this] { Close(); });
+}
 
 void CDialog::SendHelpCommand() {
   wxCommandEvent help(wxEVT_MENU, ID_HELP);

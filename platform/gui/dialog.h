@@ -17,6 +17,9 @@
 //   - Alt and the mnemonic letter of a label or group box moves the focus
 //     to the first tab stop after it in template order, changing nothing
 //     (the mnemonics of buttons and check boxes press them, as usual);
+//   - a window destroyed from outside (a window manager, a lost display
+//     connection) ends the dialog as the close box does, once the dialogs
+//     open above it are cancelled;
 //   - F1 sends the command ID_HELP, which the application object handles by
 //     showing the help for HelpContext() (when the dialog does not handle it).
 #pragma once
@@ -91,6 +94,7 @@ class CDialog : public wxDialog {
   void HandleCharHook(wxKeyEvent& event);
   void HandleContextMenu(wxContextMenuEvent& event);
   void HandleClose(wxCloseEvent& event);
+  void OnWindowLost();
   void SendHelpCommand();
 
   std::string templateName_;
@@ -101,4 +105,5 @@ class CDialog : public wxDialog {
   bool initialised_ = false;
   bool hasSystemMenu_ = false;
   CMenu systemMenu_;
+  unsigned long destroyWatch_ = 0;
 };

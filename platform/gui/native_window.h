@@ -1,0 +1,18 @@
+// What the toolkit's own layer (GTK 3) must be asked directly about a
+// top-level window, because wxWidgets does not offer it. The GTK and GLib
+// functions are looked up in the libraries the process runs on, so building
+// needs no GTK headers; where one is missing, the call does nothing.
+#pragma once
+
+#include <functional>
+
+class wxTopLevelWindow;
+
+// Calls `lost` when the native window of `window` is destroyed by someone
+// else (a window manager, `xdotool windowclose`, a lost connection), on the
+// toolkit's loop. The toolkit then leaves the object alone instead of
+// destroying it under the program: it stays usable, shows nothing, and is
+// destroyed as usual. Returns a number for StopWatchingForeignDestroy (0
+// when watching is not possible).
+unsigned long WatchForeignDestroy(wxTopLevelWindow* window, std::function<void()> lost);
+void StopWatchingForeignDestroy(wxTopLevelWindow* window, unsigned long watch);
