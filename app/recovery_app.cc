@@ -77,6 +77,7 @@ BOOL CRecoveryApp::InitInstance() {
   CMainDlg dlg(nullptr);
   SetTopWindow(&dlg);
   dlg.DoModal();
+  WinHelp(0, HELP_QUIT);  // the help goes with the program's window
   SaveRecoverySettings(profile_, *this);
   return FALSE;
 }

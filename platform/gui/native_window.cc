@@ -16,6 +16,12 @@ using DestroyNotify = void (*)(void* data, void* closure);
 using SignalConnectData = unsigned long (*)(void* instance, const char* signal, Callback handler, void* data,
                                             DestroyNotify destroy, int flags);
 using HandlerDisconnect = void (*)(void* instance, unsigned long id);
+using WindowGroupNew = void* (*)();
+using WindowGroupAddWindow = void (*)(void* group, void* window);
+using ObjectUnref = void (*)(void* object);
+using WidgetRealize = void (*)(void* widget);
+using WidgetGetWindow = void* (*)(void* widget);
+using GdkWindowSetGroup = void (*)(void* window, void* leader);
 
 // GTK's "destroy-event" handler: true tells GTK the event is handled, so it
 // does not destroy the widget that wxWidgets still owns.
@@ -41,4 +47,28 @@ void StopWatchingForeignDestroy(wxTopLevelWindow* window, unsigned long watch) {
   const auto disconnect = Lookup<HandlerDisconnect>("g_signal_handler_disconnect");
   void* widget = window != nullptr ? window->GetHandle() : nullptr;
   if (disconnect != nullptr && widget != nullptr && watch != 0) disconnect(widget, watch);
+}
+
+void DetachFromProgramWindows(wxTopLevelWindow* window) {
+  void* widget = window != nullptr ? window->GetHandle() : nullptr;
+  if (widget == nullptr) return;
+  // Input: a window group of its own, which the grabs of modal dialogs (held
+  // in the program's default group) do not cover.
+  const auto groupNew = Lookup<WindowGroupNew>("gtk_window_group_new");
+  const auto addWindow = Lookup<WindowGroupAddWindow>("gtk_window_group_add_window");
+  const auto unref = Lookup<ObjectUnref>("g_object_unref");
+  if (groupNew != nullptr && addWindow != nullptr && unref != nullptr) {
+    void* group = groupNew();
+    addWindow(group, widget);
+    unref(group);  // the window keeps it
+  }
+  // Stacking: its own leader, so that a modal dialog without a parent,
+  // which window managers keep above every window of its group, is not
+  // kept above this one.
+  const auto realize = Lookup<WidgetRealize>("gtk_widget_realize");
+  const auto getWindow = Lookup<WidgetGetWindow>("gtk_widget_get_window");
+  const auto setGroup = Lookup<GdkWindowSetGroup>("gdk_window_set_group");
+  if (realize == nullptr || getWindow == nullptr || setGroup == nullptr) return;
+  realize(widget);
+  if (void* native = getWindow(widget)) setGroup(native, native);
 }

@@ -16,3 +16,8 @@ class wxTopLevelWindow;
 // when watching is not possible).
 unsigned long WatchForeignDestroy(wxTopLevelWindow* window, std::function<void()> lost);
 void StopWatchingForeignDestroy(wxTopLevelWindow* window, unsigned long watch);
+
+// Makes `window` (created, not shown yet) independent of the program's
+// other windows: no modal dialog's input grab reaches it, and the window
+// manager does not stack it below a dialog that is modal for the program.
+void DetachFromProgramWindows(wxTopLevelWindow* window);

@@ -8,6 +8,33 @@
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
 
+#include "platform/gui/native_window.h"
+
+// The toolkit's help controller, with its window independent of the
+// program's dialogs: the toolkit would make it take an input grab (and run
+// a loop of its own until it closes) whenever a modal dialog is open.
+class HelpBook::Viewer : public wxHtmlHelpController {
+ public:
+  Viewer() : wxHtmlHelpController(wxHF_DEFAULT_STYLE | wxHF_FRAME) {}
+
+  bool ShowContents() { return Window()->DisplayContents(); }
+  bool ShowPage(const wxString& page) { return Window()->Display(page); }
+
+ protected:
+  wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override {
+    wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
+    DetachFromProgramWindows(frame);
+    return frame;
+  }
+
+ private:
+  // Creates the window, or raises it when it is open.
+  wxHtmlHelpWindow* Window() {
+    CreateHelpWindow();
+    return m_helpWindow;
+  }
+};
+
 HelpBook::HelpBook(std::string projectPath) : projectPath_(std::move(projectPath)) {}
 
 HelpBook::~HelpBook() = default;
@@ -17,7 +44,7 @@ void HelpBook::MapContext(DWORD context, const std::string& page) { pages_[conte
 bool HelpBook::EnsureOpen() {
   if (opened_) return true;
   if (projectPath_.empty() || !wxFileName::FileExists(wxString::FromUTF8(projectPath_))) return false;
-  controller_ = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
+  controller_ = std::make_unique<Viewer>();
   if (!controller_->AddBook(wxFileName(wxString::FromUTF8(projectPath_)), false)) {
     controller_.reset();
     return false;
@@ -35,9 +62,9 @@ bool HelpBook::WinHelp(DWORD data, UINT command) {
   if (!EnsureOpen()) return false;
   if (command == HELP_CONTEXT) {
     const auto it = pages_.find(data);
-    if (it != pages_.end()) return controller_->Display(wxString::FromUTF8(it->second));
+    if (it != pages_.end()) return controller_->ShowPage(wxString::FromUTF8(it->second));
   }
-  return controller_->DisplayContents();
+  return controller_->ShowContents();
 }
 
 std::string HelpBook::CurrentPage() const {

@@ -1,5 +1,7 @@
 // The program's help: a help book of HTML pages (a wxHtmlHelp project: .hhp
-// with contents .hhc and index .hhk) shown in the toolkit's help viewer.
+// with contents .hhc and index .hhk) shown in the toolkit's help viewer, a
+// window of its own: showing it returns at once, and the program's dialogs,
+// modal or not, keep taking input while it is open, as it does.
 // Windows programs asked WinHelp for the contents or for a numbered context;
 // this keeps that calling convention and maps each context to a page.
 #pragma once
@@ -10,7 +12,6 @@
 
 #include "platform/win_types.h"
 
-class wxHtmlHelpController;
 
 inline constexpr UINT HELP_CONTEXT = 0x0001;   // data: a help context number
 inline constexpr UINT HELP_QUIT = 0x0002;      // closes the help viewer
@@ -38,10 +39,11 @@ class HelpBook {
   std::string CurrentPage() const;
 
  private:
+  class Viewer;
   bool EnsureOpen();
 
   std::string projectPath_;
   std::map<DWORD, std::string> pages_;
-  std::unique_ptr<wxHtmlHelpController> controller_;
+  std::unique_ptr<Viewer> controller_;
   bool opened_ = false;
 };
