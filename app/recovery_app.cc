@@ -11,6 +11,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/enable_3d_controls.h"
 #include "platform/gui/modal_dialogs.h"
+#include "platform/gui/native_window.h"
 #include "platform/gui/termination_signals.h"
 #include "res/resource.h"
 #include "ui/main_dlg.h"
@@ -33,6 +34,7 @@ bool CRecoveryApp::OnInit() {
   messages_ = std::make_unique<MessageThread>();
   messages_->SetWakeHandler([this] { CallAfter([this] { DispatchWindowMessages(); }); });
   ModalDialogs::Get();  // watching from the first dialog on
+  SurviveErrorsOfDestroyedWindows();
   CatchTerminationSignals([this](int) { EndOnSignal(); });
   return true;
 }

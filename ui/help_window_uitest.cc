@@ -4,8 +4,11 @@
 // and ending the program closes help.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -123,6 +126,28 @@ TEST(HelpWindow, LeavesTheMainDialogAnsweringAndClosesWithTheProgram) {
     EXPECT_EQ(ShownHelpWindow(), nullptr) << "help outlived the program";
   }
   SetDriveASourceFactoryForTesting(nullptr);
+}
+
+// The help window destroyed from outside (xdotool windowclose, a window
+// manager) goes as by its close box; the program runs on and shows help
+// again when asked.
+TEST(HelpWindow, DestroyedFromOutsideClosesAndOpensAgain) {
+  if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed";
+  Watchdog watchdog(30s, "the help window destroyed from outside");
+  CRecoveryApp& app = GetRecoveryApp();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    app.WinHelp(0, HELP_CONTENTS);
+    ASSERT_TRUE(PumpUntil([] { return ShownHelpWindow() != nullptr; }, 10s));
+    PumpFor(100ms);
+    const std::string command = "xdotool search --onlyvisible --pid " + std::to_string(::getpid()) +
+                                " --name '^Help' windowclose >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(PumpUntil([] { return ShownHelpWindow() == nullptr; }, 10s));
+    PumpFor(200ms);  // requests still on their way to the destroyed window fail harmlessly
+  }
+  app.WinHelp(0, HELP_QUIT);
+  PumpEvents();
 }
 
 }  // namespace

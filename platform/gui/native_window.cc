@@ -33,7 +33,53 @@ int OnDestroyEvent(void* /*widget*/, void* /*event*/, void* data) {
 
 void FreeCallback(void* data, void*) { delete static_cast<std::function<void()>*>(data); }
 
+// The head of Xlib's XErrorEvent, as the display's error handler gets it.
+struct XErrorEventHead {
+  int type;
+  void* display;
+  unsigned long resourceId;
+  unsigned long serial;
+  unsigned char errorCode;
+  unsigned char requestCode;
+  unsigned char minorCode;
+};
+using XErrorHandler = int (*)(void* display, XErrorEventHead* event);
+using SetErrorHandler = XErrorHandler (*)(XErrorHandler handler);
+using DefaultXDisplay = void* (*)();
+using QueryExtension = int (*)(void* display, const char* name, int* opcode, int* firstEvent, int* firstError);
+
+constexpr unsigned char kBadWindow = 3;
+constexpr unsigned char kBadDrawable = 9;
+constexpr int kRenderErrors = 5;  // BadPictFormat, BadPicture, BadPictOp, BadGlyphSet, BadGlyph
+
+XErrorHandler g_toolkitErrorHandler = nullptr;
+int g_firstRenderError = -1;
+
+int OnDisplayError(void* display, XErrorEventHead* event) {
+  const int code = event->errorCode;
+  const bool windowGone = code == kBadWindow || code == kBadDrawable ||
+                          (g_firstRenderError >= 0 && code >= g_firstRenderError && code < g_firstRenderError + kRenderErrors);
+  if (windowGone) return 0;
+  return g_toolkitErrorHandler != nullptr ? g_toolkitErrorHandler(display, event) : 0;
+}
+
 }  // namespace
+
+void SurviveErrorsOfDestroyedWindows() {
+  const auto setHandler = Lookup<SetErrorHandler>("XSetErrorHandler");
+  const auto defaultDisplay = Lookup<DefaultXDisplay>("gdk_x11_get_default_xdisplay");
+  const auto queryExtension = Lookup<QueryExtension>("XQueryExtension");
+  if (setHandler == nullptr || g_toolkitErrorHandler != nullptr) return;
+  void* display = defaultDisplay != nullptr ? defaultDisplay() : nullptr;
+  int opcode = 0;
+  int firstEvent = 0;
+  int firstError = 0;
+  if (display != nullptr && queryExtension != nullptr &&
+      queryExtension(display, "RENDER", &opcode, &firstEvent, &firstError) != 0) {
+    g_firstRenderError = firstError;
+  }
+  g_toolkitErrorHandler = setHandler(&OnDisplayError);
+}
 
 unsigned long WatchForeignDestroy(wxTopLevelWindow* window, std::function<void()> lost) {
   const auto connect = Lookup<SignalConnectData>("g_signal_connect_data");

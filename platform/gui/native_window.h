@@ -21,3 +21,10 @@ void StopWatchingForeignDestroy(wxTopLevelWindow* window, unsigned long watch);
 // other windows: no modal dialog's input grab reaches it, and the window
 // manager does not stack it below a dialog that is modal for the program.
 void DetachFromProgramWindows(wxTopLevelWindow* window);
+
+// Keeps the process alive when the display reports that a window, or a
+// picture drawn into one, no longer exists: after a window was destroyed
+// from outside, requests already on their way to it fail, and the
+// toolkit's default answer to any such error is to end the process. Other
+// errors go to the toolkit as before. Call once the toolkit runs.
+void SurviveErrorsOfDestroyedWindows();

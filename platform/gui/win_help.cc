@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
@@ -24,6 +25,8 @@ class HelpBook::Viewer : public wxHtmlHelpController {
   wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override {
     wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
     DetachFromProgramWindows(frame);
+    // Its window destroyed from outside: closed as by its close box.
+    WatchForeignDestroy(frame, [this] { wxTheApp->CallAfter([this] { Quit(); }); });
     return frame;
   }
 
