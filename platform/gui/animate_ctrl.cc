@@ -15,27 +15,27 @@ constexpr std::size_t kCacheBytes = 64u << 20;
 }  // namespace
 
 CAnimateCtrl::CAnimateCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxControl(parent, id, pos, size, wxBORDER_NONE), m_timer(this) {
+    : wxControl(parent, id, pos, size, wxBORDER_NONE), timer_(this) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_PAINT, &CAnimateCtrl::OnPaint, this);
-  Bind(wxEVT_TIMER, &CAnimateCtrl::OnTimer, this, m_timer.GetId());
+  Bind(wxEVT_TIMER, &CAnimateCtrl::OnTimer, this, timer_.GetId());
 }
 
-CAnimateCtrl::~CAnimateCtrl() { m_timer.Stop(); }
+CAnimateCtrl::~CAnimateCtrl() { timer_.Stop(); }
 
 bool CAnimateCtrl::Open(const std::string& path) {
-  m_timer.Stop();
-  m_frames.clear();
-  m_current = wxBitmap();
-  m_nFrame = 0;
-  const bool opened = m_clip.Open(path);
+  timer_.Stop();
+  frames_.clear();
+  current_ = wxBitmap();
+  frame_ = 0;
+  const bool opened = clip_.Open(path);
   if (opened) {
     const std::size_t frameBytes =
-        static_cast<std::size_t>(m_clip.Width()) * static_cast<std::size_t>(m_clip.Height()) * 4;
-    m_bCacheAll = frameBytes * m_clip.FrameCount() <= kCacheBytes;
-    if (m_bCacheAll) m_frames.resize(m_clip.FrameCount());
+        static_cast<std::size_t>(clip_.Width()) * static_cast<std::size_t>(clip_.Height()) * 4;
+    cacheAll_ = frameBytes * clip_.FrameCount() <= kCacheBytes;
+    if (cacheAll_) frames_.resize(clip_.FrameCount());
     InvalidateBestSize();
-    SetClientSize(m_clip.Width(), m_clip.Height());
+    SetClientSize(clip_.Width(), clip_.Height());
     ShowFrame(0);
   }
   Refresh();
@@ -43,66 +43,66 @@ bool CAnimateCtrl::Open(const std::string& path) {
 }
 
 bool CAnimateCtrl::ResolveFrame(UINT frame, UINT& resolved) const {
-  if (!m_clip.IsOpen()) return false;
-  resolved = (frame == kLastFrame || frame == static_cast<UINT>(-1)) ? m_clip.FrameCount() - 1 : frame;
-  return resolved < m_clip.FrameCount();
+  if (!clip_.IsOpen()) return false;
+  resolved = (frame == kLastFrame || frame == static_cast<UINT>(-1)) ? clip_.FrameCount() - 1 : frame;
+  return resolved < clip_.FrameCount();
 }
 
 bool CAnimateCtrl::Play(UINT from, UINT to, UINT repeat) {
   UINT last = 0;
   if (!ResolveFrame(to, last) || from > last) return false;
-  m_timer.Stop();
-  m_nFrom = from;
-  m_nTo = last;
-  m_nRepeat = repeat;
-  m_nPasses = 0;
+  timer_.Stop();
+  from_ = from;
+  to_ = last;
+  repeat_ = repeat;
+  passes_ = 0;
   ShowFrame(from);
   if (repeat == 0) return true;
-  const UINT micros = std::max<UINT>(m_clip.MicroSecPerFrame(), 1000);
-  m_timer.Start(static_cast<int>(std::min<UINT>((micros + 500) / 1000, 60000)));
+  const UINT micros = std::max<UINT>(clip_.MicroSecPerFrame(), 1000);
+  timer_.Start(static_cast<int>(std::min<UINT>((micros + 500) / 1000, 60000)));
   return true;
 }
 
 bool CAnimateCtrl::Stop() {
-  if (!m_clip.IsOpen()) return false;
-  m_timer.Stop();
+  if (!clip_.IsOpen()) return false;
+  timer_.Stop();
   return true;
 }
 
 bool CAnimateCtrl::Seek(UINT frame) {
   UINT resolved = 0;
   if (!ResolveFrame(frame, resolved)) return false;
-  m_timer.Stop();
+  timer_.Stop();
   ShowFrame(resolved);
   return true;
 }
 
 void CAnimateCtrl::OnTimer(wxTimerEvent&) {
-  if (m_nFrame < m_nTo) {
-    ShowFrame(m_nFrame + 1);
+  if (frame_ < to_) {
+    ShowFrame(frame_ + 1);
     return;
   }
-  ++m_nPasses;
-  if (m_nRepeat != kForever && m_nPasses >= m_nRepeat) {
-    m_timer.Stop();
+  ++passes_;
+  if (repeat_ != kForever && passes_ >= repeat_) {
+    timer_.Stop();
     return;
   }
-  ShowFrame(m_nFrom);
+  ShowFrame(from_);
 }
 
 void CAnimateCtrl::ShowFrame(UINT frame) {
-  m_nFrame = frame;
-  if (!m_bCacheAll) m_current = wxBitmap();
+  frame_ = frame;
+  if (!cacheAll_) current_ = wxBitmap();
   Refresh(false);
 }
 
 const wxBitmap* CAnimateCtrl::FrameBitmap(UINT frame) {
-  if (!m_clip.IsOpen() || frame >= m_clip.FrameCount()) return nullptr;
-  wxBitmap& slot = m_bCacheAll ? m_frames[frame] : m_current;
+  if (!clip_.IsOpen() || frame >= clip_.FrameCount()) return nullptr;
+  wxBitmap& slot = cacheAll_ ? frames_[frame] : current_;
   if (!slot.IsOk()) {
     std::vector<std::uint8_t> rgb;
-    if (!m_clip.DecodeFrameRgb(frame, rgb)) return nullptr;
-    wxImage image(m_clip.Width(), m_clip.Height(), false);
+    if (!clip_.DecodeFrameRgb(frame, rgb)) return nullptr;
+    wxImage image(clip_.Width(), clip_.Height(), false);
     std::memcpy(image.GetData(), rgb.data(), rgb.size());
     slot = wxBitmap(image);
   }
@@ -112,7 +112,7 @@ const wxBitmap* CAnimateCtrl::FrameBitmap(UINT frame) {
 void CAnimateCtrl::Draw(wxDC& dc) {
   dc.SetBackground(wxBrush(GetBackgroundColour()));
   dc.Clear();
-  if (const wxBitmap* bitmap = FrameBitmap(m_nFrame)) dc.DrawBitmap(*bitmap, 0, 0, false);
+  if (const wxBitmap* bitmap = FrameBitmap(frame_)) dc.DrawBitmap(*bitmap, 0, 0, false);
 }
 
 void CAnimateCtrl::OnPaint(wxPaintEvent&) {
@@ -121,6 +121,6 @@ void CAnimateCtrl::OnPaint(wxPaintEvent&) {
 }
 
 wxSize CAnimateCtrl::DoGetBestClientSize() const {
-  if (m_clip.IsOpen()) return wxSize(m_clip.Width(), m_clip.Height());
+  if (clip_.IsOpen()) return wxSize(clip_.Width(), clip_.Height());
   return wxControl::DoGetBestClientSize();
 }

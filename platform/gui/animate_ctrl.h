@@ -46,10 +46,10 @@ class CAnimateCtrl : public wxControl {
   // False, and nothing changes, without a clip or past its end.
   bool Seek(UINT frame);
 
-  UINT CurrentFrame() const { return m_nFrame; }
-  bool IsPlaying() const { return m_timer.IsRunning(); }
-  bool IsOpen() const { return m_clip.IsOpen(); }
-  UINT FrameCount() const { return m_clip.FrameCount(); }
+  UINT CurrentFrame() const { return frame_; }
+  bool IsPlaying() const { return timer_.IsRunning(); }
+  bool IsOpen() const { return clip_.IsOpen(); }
+  UINT FrameCount() const { return clip_.FrameCount(); }
 
   // Paints what the control shows: the current frame at the top left, the
   // background colour elsewhere and everywhere while there is no clip.
@@ -68,14 +68,14 @@ class CAnimateCtrl : public wxControl {
   void OnPaint(wxPaintEvent& event);
   void OnTimer(wxTimerEvent& event);
 
-  AviClip m_clip;
-  std::vector<wxBitmap> m_frames;  // decoded frames, filled as they are shown
-  bool m_bCacheAll = false;        // whether all frames fit in the cache
-  wxBitmap m_current;              // the shown frame when not caching all
-  UINT m_nFrame = 0;
-  UINT m_nFrom = 0;
-  UINT m_nTo = 0;
-  UINT m_nRepeat = 0;
-  UINT m_nPasses = 0;
-  wxTimer m_timer;
+  AviClip clip_;
+  std::vector<wxBitmap> frames_;  // decoded frames, filled as they are shown
+  bool cacheAll_ = false;        // whether all frames fit in the cache
+  wxBitmap current_;              // the shown frame when not caching all
+  UINT frame_ = 0;
+  UINT from_ = 0;
+  UINT to_ = 0;
+  UINT repeat_ = 0;
+  UINT passes_ = 0;
+  wxTimer timer_;
 };
