@@ -143,11 +143,7 @@ LRESULT CMainDlg::OnScanStep(WPARAM, LPARAM) {
 }
 
 LRESULT CMainDlg::OnScanDone(WPARAM, LPARAM) {
-  if (m_pWorker != nullptr) {
-    CWinThread* worker = m_pWorker.get();
-    GetRecoveryApp().UiMessageThread().WaitHandlingSends([worker] { return worker->HasEnded(); });
-    worker->Wait();
-  }
+  WaitForWorkerEnd();
   m_pWorker.reset();
   m_bStopScan = 0;
   FlushPanelText();
@@ -218,6 +214,11 @@ LRESULT CMainDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CMainDlg::StopWorkerAndWait() {
   if (m_pWorker == nullptr) return;
   m_bStopScan = 1;
+  WaitForWorkerEnd();
+}
+
+void CMainDlg::WaitForWorkerEnd() {
+  if (m_pWorker == nullptr) return;
   CWinThread* worker = m_pWorker.get();
   GetRecoveryApp().UiMessageThread().WaitHandlingSends([worker] { return worker->HasEnded(); });
   worker->Wait();

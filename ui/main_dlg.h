@@ -65,7 +65,6 @@ class CMainDlg : public CDialog, public ScanHost {
   void OnDestroy() override;
 
   void OnPaint(wxPaintEvent& event);
-  const wxIconBundle& OnQueryDragIcon() const { return m_hIcon; }
   void OnStart();
   LRESULT OnScanStep(WPARAM wParam, LPARAM lParam);
   LRESULT OnScanDone(WPARAM wParam, LPARAM lParam);
@@ -96,6 +95,9 @@ class CMainDlg : public CDialog, public ScanHost {
   // Sets the stop flag of a running worker and waits until it has ended,
   // handling its sent messages meanwhile.
   void StopWorkerAndWait();
+  // Waits until the worker thread (if any) has ended, handling its sent
+  // messages meanwhile.
+  void WaitForWorkerEnd();
   // The start sequence's controls back to Idle (button, four controls,
   // animation, progress).
   void ShowIdle();
