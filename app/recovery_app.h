@@ -53,7 +53,6 @@ class CRecoveryApp : public wxApp, public RecoverySettings {
   // The icon IDR_MAINFRAME (empty when its file is missing).
   wxIconBundle LoadIcon(UINT nIDResource) const;
 
-  RegistryProfile& Profile() { return profile_; }
   MessageThread& UiMessageThread() { return *messages_; }
 
  protected:
