@@ -6,7 +6,6 @@
 #include <wx/textctrl.h>
 
 #include "app/recovery_presets.h"
-#include "platform/gui/ansi_text.h"
 #include "platform/gui/combo_box.h"
 #include "platform/gui/number_edit.h"
 #include "res/resource.h"
@@ -56,19 +55,12 @@ void CAdvancedDlg::OnApplyPreset() {
   const RecoverySettings preset = PresetSettings(index);
 
   m_bAlphabetical = preset.Alphabet;
-  m_chkAlphabetical->SetValue(m_bAlphabetical != 0);
   m_bNumeric = preset.Numeric;
-  m_chkNumeric->SetValue(m_bNumeric != 0);
   m_bPunctuation = preset.Punctuation;
-  m_chkPunctuation->SetValue(m_bPunctuation != 0);
   m_strIgnore = preset.IgnoreChars;
-  m_editIgnore->ChangeValue(AnsiToWx(m_strIgnore));
   m_nMaxWordLength = preset.MaxWordSize;
-  m_editMaxWordLength->ChangeValue(wxString::Format("%d", m_nMaxWordLength));
   m_nMaxDirtiness = preset.MaxDirtyness;
-  m_editMaxDirtiness->ChangeValue(wxString::Format("%d", m_nMaxDirtiness));
   m_bLabelSectorData = preset.WriteSec;
-  m_chkLabelSectorData->SetValue(m_bLabelSectorData != 0);
   m_strOtherValid = preset.MoreValid;
-  m_editOtherValid->ChangeValue(AnsiToWx(m_strOtherValid));
+  UpdateData(FALSE);  // all eight to the controls; the preset list keeps its choice
 }

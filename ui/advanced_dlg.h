@@ -51,7 +51,7 @@ class CAdvancedDlg : public CDialog {
   // Fills the preset list, shows the values, selects "Text (Low Tolerance)"
   // without applying it. The focus starts on OK.
   BOOL OnInitDialog() override;
-  // Sets all eight values, members and controls alike, from the preset
-  // selected in the list; nothing when none is selected.
+  // Sets all eight members from the preset selected in the list, then shows
+  // them in the controls; nothing when none is selected.
   void OnApplyPreset();
 };
