@@ -6,7 +6,7 @@
 #include <wx/log.h>
 
 #include "app/app_access.h"
-#include "platform/gui/app_icon.h"
+#include "platform/gui/icon_resource.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/enable_3d_controls.h"
@@ -15,6 +15,7 @@
 #include "platform/gui/termination_signals.h"
 #include "res/resource.h"
 #include "ui/main_dlg.h"
+#include "ui/resources.h"
 
 CRecoveryApp::CRecoveryApp() {
   SetAppName("Scrivlet");
@@ -33,6 +34,7 @@ bool CRecoveryApp::OnInit() {
   AfxSetApp(this);
   messages_ = std::make_unique<MessageThread>();
   messages_->SetWakeHandler([this] { CallAfter([this] { DispatchWindowMessages(); }); });
+  RegisterProgramResources();
   ModalDialogs::Get();  // watching from the first dialog on
   SurviveErrorsOfDestroyedWindows();
   CatchTerminationSignals([this](int) { EndOnSignal(); });
@@ -97,7 +99,7 @@ HelpBook& CRecoveryApp::Help() {
 void CRecoveryApp::WinHelp(DWORD data, UINT command) { Help().WinHelp(data, command); }
 
 wxIconBundle CRecoveryApp::LoadIcon(UINT nIDResource) const {
-  return nIDResource == IDR_MAINFRAME ? LoadAppIcon() : wxIconBundle();
+  return LoadIconResource(nIDResource);
 }
 
 void CRecoveryApp::OnHelp(wxCommandEvent& event) {

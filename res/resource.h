@@ -16,10 +16,8 @@
 // System-menu command of the About item
 #define IDM_ABOUTBOX 0x0010
 
-// Standard commands and buttons
-#define IDOK 1
-#define IDCANCEL 2
-#define ID_HELP 0xE146
+// The standard buttons IDOK (1) and IDCANCEL (2) and the Help command
+// ID_HELP (0xE146) are the platform's (platform/gui/dialog.h).
 
 // Main dialog controls
 #define IDC_ADVANCED 1000

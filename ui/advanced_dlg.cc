@@ -7,12 +7,9 @@
 
 #include "app/recovery_presets.h"
 #include "platform/gui/combo_box.h"
-#include "platform/gui/number_edit.h"
 #include "res/resource.h"
 
 CAdvancedDlg::CAdvancedDlg(wxWindow* pParent) : CDialog("IDD_ADVANCED", IDD_ADVANCED, pParent) {
-  RegisterComboBoxControl();
-  RegisterNumberEditControl();
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnApplyPreset(); }, IDC_APPLY_PRESET);
 }
 

@@ -7,7 +7,6 @@
 
 #include "app/recovery_app.h"
 #include "platform/gui/ansi_text.h"
-#include "platform/gui/dialog_template.h"
 #include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/progress_ctrl.h"
@@ -78,7 +77,7 @@ BOOL CMainDlg::OnInitDialog() {
   m_progress->SetStep(1);
   m_progress->SetRange(0, static_cast<int>(TrackCount(m_geometry)));
 
-  m_animate->Open(ResourcePath("scan.avi"));
+  m_animate->Open(IDR_SCAN_ANIMATION);
   m_animate->Seek(kIdleAnimationFrame);
   return TRUE;
 }

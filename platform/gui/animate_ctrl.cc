@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gui/dialog_template.h"
+
 namespace {
 
 // Decoded frames are kept as bitmaps while all of them together stay below this.
@@ -41,6 +43,8 @@ bool CAnimateCtrl::Open(const std::string& path) {
   Refresh();
   return opened;
 }
+
+bool CAnimateCtrl::Open(UINT nID) { return Open(ResourceFilePath(nID)); }
 
 bool CAnimateCtrl::ResolveFrame(UINT frame, UINT& resolved) const {
   if (!clip_.IsOpen()) return false;

@@ -33,6 +33,8 @@ class CAnimateCtrl : public wxControl {
   // A clip that cannot be read or is malformed leaves the control blank and
   // without a clip, and returns false.
   bool Open(const std::string& path);
+  // The same with the clip file registered for resource number `nID`.
+  bool Open(UINT nID);
   // Plays frames `from` to `to` (kLastFrame or (UINT)-1: the last frame),
   // `repeat` times (kForever: until stopped), starting at once and then one
   // frame per frame time of the clip; after the last pass the control keeps

@@ -1,7 +1,6 @@
 #include "platform/gui/combo_box.h"
 
 #include "platform/gui/ansi_text.h"
-#include "platform/gui/dialog_template.h"
 
 CComboBox::CComboBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& droppedSize)
     : wxChoice(parent, id, pos, wxSize(droppedSize.x, -1)), droppedHeight_(droppedSize.y) {
@@ -33,10 +32,4 @@ int CComboBox::GetCurSel() const {
 std::string CComboBox::GetLBText(int index) const {
   if (index < 0 || index >= GetEntryCount()) return {};
   return WxToAnsi(GetString(static_cast<unsigned>(index)));
-}
-
-void RegisterComboBoxControl() {
-  RegisterTemplateControl("CComboBox", [](wxWindow* parent, int id, const wxPoint& pos, const wxSize& size) {
-    return new CComboBox(parent, id, pos, size);
-  });
 }

@@ -33,6 +33,3 @@ class CComboBox : public wxChoice {
  private:
   int droppedHeight_;
 };
-
-// Lets dialog templates hold controls of class "CComboBox".
-void RegisterComboBoxControl();

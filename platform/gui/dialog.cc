@@ -8,7 +8,6 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/modal_dialogs.h"
 #include "platform/gui/native_window.h"
-#include "res/resource.h"
 
 CDialog::CDialog(const char* templateName, UINT nIDTemplate, wxWindow* pParent)
     : templateName_(templateName), templateId_(nIDTemplate), parent_(pParent) {

@@ -32,6 +32,11 @@
 #include "platform/gui/system_menu.h"
 #include "platform/win_types.h"
 
+// The standard buttons and the Help command, as on Windows.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr UINT ID_HELP = 0xE146;
+
 // Help contexts of dialogs: this base plus the template's number.
 inline constexpr UINT HID_BASE_RESOURCE = 0x00020000;
 

@@ -7,25 +7,32 @@
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
-#include <wx/stdpaths.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
 #include "platform/gui/animate_ctrl.h"
+#include "platform/gui/combo_box.h"
 #include "platform/gui/control_style.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/number_edit.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/gui/static_icon.h"
-#include "res/resource.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kMarkerFile = "main_dlg.xrc";
+struct ResourceRegistry {
+  std::vector<std::string> folders;
+  std::string markerFile;
+  std::vector<ResourceName> names{{"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"ID_HELP", static_cast<int>(ID_HELP)}};
+  std::map<UINT, std::string> files;
+  std::string dirOverride;  // tests
+};
 
-std::string& ResourceDirOverride() {
-  static std::string dir;
-  return dir;
+ResourceRegistry& Registry() {
+  static ResourceRegistry registry;
+  return registry;
 }
 
 std::map<std::string, ControlFactory>& Factories() {
@@ -35,41 +42,16 @@ std::map<std::string, ControlFactory>& Factories() {
 
 bool HoldsTemplates(const fs::path& dir) {
   std::error_code ec;
-  return fs::is_regular_file(dir / kMarkerFile, ec);
+  return !Registry().markerFile.empty() && fs::is_regular_file(dir / Registry().markerFile, ec);
 }
 
-// The identifiers a template may name, with their numbers.
-struct NamedId {
-  const char* name;
-  int id;
-};
-constexpr NamedId kIds[] = {
-    {"IDOK", IDOK},
-    {"IDCANCEL", IDCANCEL},
-    {"ID_HELP", ID_HELP},
-    {"IDC_ADVANCED", IDC_ADVANCED},
-    {"IDC_START", IDC_START},
-    {"IDC_PROGRESS", IDC_PROGRESS},
-    {"IDC_SHOW_ADVANCED", IDC_SHOW_ADVANCED},
-    {"IDC_OUTPUT", IDC_OUTPUT},
-    {"IDC_ANIMATION", IDC_ANIMATION},
-    {"IDC_SELECT_OUTPUT", IDC_SELECT_OUTPUT},
-    {"IDC_HELP_BUTTON", IDC_HELP_BUTTON},
-    {"IDC_APPLY_PRESET", IDC_APPLY_PRESET},
-    {"IDC_ALPHABETICAL", IDC_ALPHABETICAL},
-    {"IDC_NUMERIC", IDC_NUMERIC},
-    {"IDC_PUNCTUATION", IDC_PUNCTUATION},
-    {"IDC_IGNORE", IDC_IGNORE},
-    {"IDC_MAX_WORD_LENGTH", IDC_MAX_WORD_LENGTH},
-    {"IDC_MAX_DIRTINESS", IDC_MAX_DIRTINESS},
-    {"IDC_PRESET", IDC_PRESET},
-    {"IDC_LABEL_SECTOR_DATA", IDC_LABEL_SECTOR_DATA},
-    {"IDC_OTHER_VALID", IDC_OTHER_VALID},
-    {"IDR_MAINFRAME", IDR_MAINFRAME},
-    {"IDD_ABOUTBOX", IDD_ABOUTBOX},
-    {"IDD_MAIN", IDD_MAIN},
-    {"IDD_ADVANCED", IDD_ADVANCED},
-};
+template <class Control>
+void RegisterStandIn(const char* className) {
+  if (Factories().count(className) != 0) return;
+  RegisterTemplateControl(className, [](wxWindow* parent, int id, const wxPoint& pos, const wxSize& size) {
+    return new Control(parent, id, pos, size);
+  });
+}
 
 // Builds the controls of the classes registered with RegisterTemplateControl.
 class FactoryHandler : public wxXmlResourceHandler {
@@ -100,22 +82,12 @@ bool LoadTemplates() {
   if (loaded.empty()) {
     // Templates are read once; a file changed or removed later does not matter.
     res->SetFlags(res->GetFlags() | wxXRC_NO_RELOADING);
-    for (const NamedId& n : kIds) wxXmlResource::GetXRCID(n.name, n.id);
-    if (Factories().count("CProgressCtrl") == 0) {
-      RegisterTemplateControl("CProgressCtrl", [](wxWindow* parent, int id, const wxPoint& pos, const wxSize& size) {
-        return new CProgressCtrl(parent, id, pos, size);
-      });
-    }
-    if (Factories().count("CAnimateCtrl") == 0) {
-      RegisterTemplateControl("CAnimateCtrl", [](wxWindow* parent, int id, const wxPoint& pos, const wxSize& size) {
-        return new CAnimateCtrl(parent, id, pos, size);
-      });
-    }
-    if (Factories().count("CStaticIcon") == 0) {
-      RegisterTemplateControl("CStaticIcon", [](wxWindow* parent, int id, const wxPoint& pos, const wxSize& size) {
-        return new CStaticIcon(parent, id, pos, size);
-      });
-    }
+    for (const ResourceName& n : Registry().names) wxXmlResource::GetXRCID(n.name, n.id);
+    RegisterStandIn<CAnimateCtrl>("CAnimateCtrl");
+    RegisterStandIn<CComboBox>("CComboBox");
+    RegisterStandIn<CNumberEdit>("CNumberEdit");
+    RegisterStandIn<CProgressCtrl>("CProgressCtrl");
+    RegisterStandIn<CStaticIcon>("CStaticIcon");
     res->InitAllHandlers();
     res->AddHandler(new FactoryHandler);
   }
@@ -144,21 +116,27 @@ bool TemplateSize(const char* name, wxSize& size, bool& dialogUnits) {
 
 }  // namespace
 
+void SetResourceFolders(std::vector<std::string> folders, std::string markerFile) {
+  Registry().folders = std::move(folders);
+  Registry().markerFile = std::move(markerFile);
+}
+
+void RegisterResourceNames(std::initializer_list<ResourceName> names) {
+  Registry().names.insert(Registry().names.end(), names.begin(), names.end());
+}
+
+void RegisterResourceFile(UINT id, std::string file) { Registry().files[id] = std::move(file); }
+
+std::string ResourceFilePath(UINT id) {
+  const auto it = Registry().files.find(id);
+  return it != Registry().files.end() ? ResourcePath(it->second) : std::string();
+}
+
 std::string ResourceDir() {
-  if (!ResourceDirOverride().empty()) {
-    return HoldsTemplates(ResourceDirOverride()) ? ResourceDirOverride() : std::string();
-  }
-  const fs::path exeDir =
-      fs::path(wxStandardPaths::Get().GetExecutablePath().ToStdString()).parent_path();
-  const fs::path candidates[] = {
-      exeDir / "res",
-      exeDir.parent_path() / "share" / "scrivlet",
-#ifdef SCRIVLET_SOURCE_DIR
-      fs::path(SCRIVLET_SOURCE_DIR) / "res",
-#endif
-  };
-  for (const fs::path& dir : candidates) {
-    if (HoldsTemplates(dir)) return dir.lexically_normal().string();
+  const std::string& override = Registry().dirOverride;
+  if (!override.empty()) return HoldsTemplates(override) ? override : std::string();
+  for (const std::string& dir : Registry().folders) {
+    if (HoldsTemplates(dir)) return fs::path(dir).lexically_normal().string();
   }
   return {};
 }
@@ -171,7 +149,7 @@ std::string ResourcePath(const std::string& name) {
   return fs::is_regular_file(path, ec) ? path.string() : std::string();
 }
 
-void SetResourceDirForTesting(const std::string& dir) { ResourceDirOverride() = dir; }
+void SetResourceDirForTesting(const std::string& dir) { Registry().dirOverride = dir; }
 
 bool LoadDialogTemplate(wxDialog* dlg, wxWindow* parent, const char* name) {
   ApplyControlStyle();

@@ -10,6 +10,3 @@ class CNumberEdit : public wxTextCtrl {
  public:
   CNumberEdit(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
 };
-
-// Lets dialog templates hold controls of class "CNumberEdit".
-void RegisterNumberEditControl();

@@ -2,10 +2,10 @@
 
 #include <wx/dcclient.h>
 
-#include "platform/gui/app_icon.h"
+#include "platform/gui/icon_resource.h"
 
 CStaticIcon::CStaticIcon(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxControl(parent, id, pos, size, wxBORDER_NONE), icons_(LoadAppIcon()) {
+    : wxControl(parent, id, pos, size, wxBORDER_NONE), icons_(LoadIconResource(static_cast<UINT>(id))) {
   Bind(wxEVT_PAINT, &CStaticIcon::OnPaint, this);
   if (HasIcon()) SetSize(wxSize(32, 32));
 }

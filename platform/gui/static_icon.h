@@ -1,7 +1,8 @@
-// CStaticIcon: a picture control showing the application's icon
-// (IDR_MAINFRAME) at its natural size, 32 x 32 pixels: like an icon control
-// on Windows, it takes the icon's size whatever size it was given. Blank
-// (and of the size it was given) when the icon is missing.
+// CStaticIcon: a picture control showing the icon resource its id names
+// (a template's icon control named IDR_MAINFRAME shows the application's
+// icon) at its natural size, 32 x 32 pixels: like an icon control on
+// Windows, it takes the icon's size whatever size it was given. Blank (and
+// of the size it was given) when the icon is missing.
 #pragma once
 
 #include <wx/control.h>

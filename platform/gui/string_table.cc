@@ -1,11 +1,24 @@
 #include "platform/gui/string_table.h"
 
 #include <fstream>
+#include <utility>
 
 #include "platform/gui/dialog_template.h"
 
+namespace {
+
+std::string& StringTableFile() {
+  static std::string file;
+  return file;
+}
+
+}  // namespace
+
+void SetStringTableFile(std::string file) { StringTableFile() = std::move(file); }
+
 std::string LoadResString(UINT id) {
-  const std::string path = ResourcePath("strings.txt");
+  if (StringTableFile().empty()) return {};
+  const std::string path = ResourcePath(StringTableFile());
   if (path.empty()) return {};
   std::ifstream in(path, std::ios::binary);
   std::string line;

@@ -1,0 +1,55 @@
+#include "ui/resources.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <wx/stdpaths.h>
+
+#include "platform/gui/dialog_template.h"
+#include "platform/gui/string_table.h"
+#include "res/resource.h"
+
+void RegisterProgramResources() {
+  // Beside the program (a build folder), where `cmake --install` puts it,
+  // or in the source tree; the folder is the one holding the main template.
+  const std::filesystem::path exeDir =
+      std::filesystem::path(wxStandardPaths::Get().GetExecutablePath().ToStdString()).parent_path();
+  std::vector<std::string> folders = {
+      (exeDir / "res").string(),
+      (exeDir.parent_path() / "share" / "scrivlet").string(),
+  };
+#ifdef SCRIVLET_SOURCE_DIR
+  folders.push_back((std::filesystem::path(SCRIVLET_SOURCE_DIR) / "res").string());
+#endif
+  SetResourceFolders(std::move(folders), "main_dlg.xrc");
+
+  RegisterResourceNames({
+      {"IDC_ADVANCED", IDC_ADVANCED},
+      {"IDC_START", IDC_START},
+      {"IDC_PROGRESS", IDC_PROGRESS},
+      {"IDC_SHOW_ADVANCED", IDC_SHOW_ADVANCED},
+      {"IDC_OUTPUT", IDC_OUTPUT},
+      {"IDC_ANIMATION", IDC_ANIMATION},
+      {"IDC_SELECT_OUTPUT", IDC_SELECT_OUTPUT},
+      {"IDC_HELP_BUTTON", IDC_HELP_BUTTON},
+      {"IDC_APPLY_PRESET", IDC_APPLY_PRESET},
+      {"IDC_ALPHABETICAL", IDC_ALPHABETICAL},
+      {"IDC_NUMERIC", IDC_NUMERIC},
+      {"IDC_PUNCTUATION", IDC_PUNCTUATION},
+      {"IDC_IGNORE", IDC_IGNORE},
+      {"IDC_MAX_WORD_LENGTH", IDC_MAX_WORD_LENGTH},
+      {"IDC_MAX_DIRTINESS", IDC_MAX_DIRTINESS},
+      {"IDC_PRESET", IDC_PRESET},
+      {"IDC_LABEL_SECTOR_DATA", IDC_LABEL_SECTOR_DATA},
+      {"IDC_OTHER_VALID", IDC_OTHER_VALID},
+      {"IDR_MAINFRAME", IDR_MAINFRAME},
+      {"IDD_ABOUTBOX", IDD_ABOUTBOX},
+      {"IDD_MAIN", IDD_MAIN},
+      {"IDD_ADVANCED", IDD_ADVANCED},
+  });
+
+  RegisterResourceFile(IDR_MAINFRAME, "scrivlet.ico");
+  RegisterResourceFile(IDR_SCAN_ANIMATION, "scan.avi");
+  SetStringTableFile("strings.txt");
+}
