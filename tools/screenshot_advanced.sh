@@ -12,16 +12,14 @@ build=${1:-build}
 out=${2:-docs/screenshots/advanced.png}
 [ -x "$build/scrivlet" ] || { echo "screenshot_advanced.sh: no $build/scrivlet; build with -DSCRIVLET_GUI=ON" >&2; exit 1; }
 
-xvfb=""
+# Without a display, the whole script runs again under a private Xvfb.
+if [ -z "${DISPLAY:-}" ]; then
+  exec tools/with-display.sh tools/screenshot_advanced.sh "$@"
+fi
+
 pid=""
 profile=$(mktemp -d)
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null; [ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$profile"' EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 140 199); do [ -e /tmp/.X$n-lock ] || { export DISPLAY=:$n; break; }; done
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  sleep 1
-fi
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$profile"' EXIT
 
 XDG_CONFIG_HOME=$profile "$build/scrivlet" --drive-a samples/damaged-disk.img 2> >(grep -v -e Gtk- -e '^$' >&2) &
 pid=$!

@@ -6,13 +6,9 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh ${SCRIVLET_DEPS_FLAGS:-}
 jobs=$(nproc)
 
-xvfb_pid=""
+# Without a display, the whole run goes on under a private Xvfb.
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 119); do [ -e /tmp/.X$n-lock ] || { export DISPLAY=:$n; break; }; done
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null || true' EXIT
-  sleep 1
+  exec tools/with-display.sh tools/test.sh "$@"
 fi
 
 run_suite() {
