@@ -1,11 +1,18 @@
 #include "platform/gui/modal_dialogs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
+
+namespace {
+
+constexpr std::chrono::seconds kLeaveLimit{3};
+
+}  // namespace
 
 ModalDialogs& ModalDialogs::Get() {
   static ModalDialogs* dialogs = new ModalDialogs;  // registered with the toolkit for the whole run
@@ -30,8 +37,10 @@ void ModalDialogs::EndAllAbove(wxDialog* keep, std::function<void()> then) {
 }
 
 void ModalDialogs::EndNext() {
-  // A loop ends only when control returns to it: wait for that.
-  if (leaving_ != nullptr && wxEventLoopBase::GetActive() == leaving_) {
+  // A loop ends only when control returns to it: wait for that, but not
+  // for ever (a loop the toolkit does not leave must not hold the rest).
+  if (leaving_ != nullptr && wxEventLoopBase::GetActive() == leaving_ &&
+      std::chrono::steady_clock::now() < leavingSince_ + kLeaveLimit) {
     wxTheApp->CallAfter([this] { EndNext(); });
     return;
   }
@@ -39,6 +48,7 @@ void ModalDialogs::EndNext() {
   wxDialog* innermost = Innermost();
   if (innermost != nullptr && innermost != keep_ && innermost->IsModal()) {
     leaving_ = wxEventLoopBase::GetActive();
+    leavingSince_ = std::chrono::steady_clock::now();
     innermost->EndModal(wxID_CANCEL);
     wxTheApp->CallAfter([this] { EndNext(); });
     return;

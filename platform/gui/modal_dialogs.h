@@ -3,6 +3,7 @@
 // those it keeps outside its list of top-level windows.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -37,4 +38,5 @@ class ModalDialogs : public wxModalDialogHook {
   wxDialog* keep_ = nullptr;
   std::function<void()> then_;
   wxEventLoopBase* leaving_ = nullptr;  // the loop of the dialog ended last
+  std::chrono::steady_clock::time_point leavingSince_;
 };
