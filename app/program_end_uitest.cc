@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/scoped_temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -19,11 +19,12 @@
 #include <wx/dialog.h>
 
 #include "app/recovery_app.h"
-#include "platform/drive_a.h"
+#include "media/drive_a.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/registry_profile.h"
-#include "platform/scoped_temp_dir.h"
-#include "platform/test_files.h"
+#include "testing/slow_source.h"
+#include "testing/temp_dir.h"
+#include "testing/stamped_image.h"
 #include "res/resource.h"
 #include "ui/main_dlg.h"
 #include "ui/main_dlg_test_access.h"
@@ -36,14 +37,11 @@ using Access = MainDlgTestAccess;
 
 // A disk of words whose every read takes a millisecond: a whole scan takes
 // seconds, so a signal always comes in the middle of it.
-class SlowDisk : public SectorSource {
- public:
-  bool ReadSector(std::uint32_t, std::uint8_t* out) override {
-    std::this_thread::sleep_for(1ms);
-    for (std::uint32_t i = 0; i < 512; ++i) out[i] = static_cast<std::uint8_t>(i % 6 == 5 ? ' ' : 'a' + i % 5);
-    return true;
-  }
-};
+std::unique_ptr<SectorSource> SlowDisk() {
+  return std::make_unique<SlowSource>(1ms, [](std::uint32_t, std::uint32_t i) {
+    return static_cast<std::uint8_t>(i % 6 == 5 ? ' ' : 'a' + i % 5);
+  });
+}
 
 RecoverySettings SavedSettings() {
   RegistryProfile profile;
@@ -88,7 +86,7 @@ TEST(ProgramEnding, AsTheCloseBoxDoesSavingTheSettingsAndKeepingTheOutput) {
       {"window destroyed, idle", kDestroyWindow, false, Open::Nothing},
       {"window destroyed, scanning", kDestroyWindow, true, Open::Nothing},
   };
-  SetDriveASourceFactoryForTesting([] { return std::make_unique<SlowDisk>(); });
+  SetDriveASourceFactoryForTesting(SlowDisk);
   CRecoveryApp& app = GetRecoveryApp();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -17,7 +17,8 @@
 #include <wx/uiaction.h>
 
 #include "app/recovery_app.h"
-#include "platform/drive_a.h"
+#include "media/drive_a.h"
+#include "testing/slow_source.h"
 #include "res/resource.h"
 #include "ui/main_dlg.h"
 #include "ui/main_dlg_test_access.h"
@@ -29,14 +30,9 @@ using namespace std::chrono_literals;
 using Access = MainDlgTestAccess;
 
 // A disk whose every read takes a millisecond: a scan lasts seconds.
-class SlowDisk : public SectorSource {
- public:
-  bool ReadSector(std::uint32_t, std::uint8_t* out) override {
-    std::this_thread::sleep_for(1ms);
-    std::fill(out, out + 512, std::uint8_t{'a'});
-    return true;
-  }
-};
+std::unique_ptr<SectorSource> SlowDisk() {
+  return std::make_unique<SlowSource>(1ms, [](std::uint32_t, std::uint32_t) { return std::uint8_t{'a'}; });
+}
 
 wxWindow* ShownHelpWindow() {
   for (wxWindow* w : wxTopLevelWindows) {
@@ -66,7 +62,7 @@ TEST(HelpWindow, LeavesTheMainDialogAnsweringAndClosesWithTheProgram) {
       {"Help button when idle, then Close", false, false, End::CloseButton},
       {"F1 when idle, then Escape", true, false, End::Escape},
   };
-  SetDriveASourceFactoryForTesting([] { return std::make_unique<SlowDisk>(); });
+  SetDriveASourceFactoryForTesting(SlowDisk);
   CRecoveryApp& app = GetRecoveryApp();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

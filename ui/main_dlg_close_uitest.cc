@@ -12,6 +12,7 @@
 #include <wx/checkbox.h>
 
 #include "media/drive_a.h"
+#include "testing/slow_source.h"
 #include "testing/stamped_image.h"
 #include "res/resource.h"
 #include "ui/main_dlg.h"
@@ -26,21 +27,11 @@ namespace {
 using Access = MainDlgTestAccess;
 
 // A disk of letters and spaces whose every read takes `perRead`.
-class SlowSource : public SectorSource {
- public:
-  explicit SlowSource(std::chrono::microseconds perRead) : perRead_(perRead) {}
-  DiskGeometry Geometry() const override { return kHighDensity1440; }
-  SectorStatus ReadSector(std::uint16_t cylinder, std::uint16_t head, std::uint16_t sector, int,
-                          std::uint8_t* out) override {
-    std::this_thread::sleep_for(perRead_);
-    const std::uint32_t number = ImageSectorNumber(kHighDensity1440, cylinder, head, sector);
-    for (std::uint32_t i = 0; i < 512; ++i) out[i] = static_cast<std::uint8_t>((i + number) % 7 == 0 ? ' ' : 'a' + (i % 26));
-    return SectorStatus::kGood;
-  }
-
- private:
-  std::chrono::microseconds perRead_;
-};
+std::unique_ptr<SectorSource> SlowDisk(std::chrono::microseconds perRead) {
+  return std::make_unique<SlowSource>(perRead, [](std::uint32_t sector, std::uint32_t i) {
+    return static_cast<std::uint8_t>((i + sector) % 7 == 0 ? ' ' : 'a' + (i % 26));
+  });
+}
 
 // Notes the worker's state when the window is hidden.
 class WatchedMainDlg : public CMainDlg {
@@ -114,7 +105,7 @@ class MainDlgCloseTest : public ::testing::Test {
 };
 
 TEST_F(MainDlgCloseTest, ClosingAtRandomMomentsWaitsForTheWorkerAndNeverHangs) {
-  SetDriveASourceFactoryForTesting([] { return std::make_unique<SlowSource>(100us); });
+  SetDriveASourceFactoryForTesting([] { return SlowDisk(100us); });
   std::mt19937 random(20261217);
   std::uniform_int_distribution<int> delayUs(0, 30000);
   const CloseBy ways[] = {CloseBy::Escape, CloseBy::CloseBox, CloseBy::WindowMenu};
@@ -126,7 +117,7 @@ TEST_F(MainDlgCloseTest, ClosingAtRandomMomentsWaitsForTheWorkerAndNeverHangs) {
 
 TEST_F(MainDlgCloseTest, ClosingWhileASlowReadIsUnderWayWaitsForThatRead) {
   // A drive that needs a quarter of a second for every sector.
-  SetDriveASourceFactoryForTesting([] { return std::make_unique<SlowSource>(250ms); });
+  SetDriveASourceFactoryForTesting([] { return SlowDisk(250ms); });
   for (CloseBy how : {CloseBy::Escape, CloseBy::CloseBox}) {
     const auto before = std::chrono::steady_clock::now();
     CloseDuringScan(how, 50ms, true);

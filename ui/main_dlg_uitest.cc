@@ -25,6 +25,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/gui/static_icon.h"
+#include "testing/slow_source.h"
 #include "testing/temp_dir.h"
 #include "testing/stamped_image.h"
 #include "recovery/scan_worker.h"
@@ -65,23 +66,13 @@ class RecordingMainDlg : public CMainDlg {
   bool failThreadStart = false;
 };
 
-// A disk of zeros that takes its time over every read.
-class SlowSource : public SectorSource {
- public:
-  explicit SlowSource(std::chrono::microseconds perRead) : perRead_(perRead) {}
-  DiskGeometry Geometry() const override { return kHighDensity1440; }
-  SectorStatus ReadSector(std::uint16_t, std::uint16_t, std::uint16_t, int, std::uint8_t* out) override {
-    std::this_thread::sleep_for(perRead_);
-    std::fill(out, out + 512, std::uint8_t{'a'});
-    return SectorStatus::kGood;
-  }
-
- private:
-  std::chrono::microseconds perRead_;
-};
+// A disk of letters that takes its time over every read.
+std::unique_ptr<SectorSource> SlowDisk(std::chrono::microseconds perRead) {
+  return std::make_unique<SlowSource>(perRead, [](std::uint32_t, std::uint32_t) { return std::uint8_t{'a'}; });
+}
 
 void UseSlowDisk(std::chrono::microseconds perRead) {
-  SetDriveASourceFactoryForTesting([perRead] { return std::make_unique<SlowSource>(perRead); });
+  SetDriveASourceFactoryForTesting([perRead] { return SlowDisk(perRead); });
 }
 
 std::string Label(wxWindow* dialog, int id) { return dialog->FindWindow(id)->GetLabel().utf8_string(); }
