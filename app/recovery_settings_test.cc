@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "platform/reg_export_for_test.h"
 #include "platform/registry_profile.h"
 #include "testing/temp_dir.h"
 
@@ -110,6 +112,35 @@ TEST_F(RecoverySettingsTest, SavedSettingsComeBackExactly) {
   const std::string file = ReadWholeFile(profile_.FilePath());
   SaveRecoverySettings(profile_, Loaded());
   EXPECT_EQ(ReadWholeFile(profile_.FilePath()), file);
+}
+
+// The settings as Windows' registry editor exports them (Version 5.00, in
+// UTF-16LE): loaded, and saved back without a byte changed.
+TEST_F(RecoverySettingsTest, RegeditsExportLoadsAndSavesUnchanged) {
+  const std::string exported =
+      kUtf16LeBom + Utf16LeOf(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                              u"[HKEY_CURRENT_USER\\Software\\Halvorn\\Scrivlet\\Options]\r\n"
+                              u"\"Alphabet\"=dword:00000001\r\n"
+                              u"\"Numeric\"=dword:00000000\r\n"
+                              u"\"Punctuation\"=dword:00000001\r\n"
+                              u"\"WriteSec\"=dword:00000001\r\n"
+                              u"\"MaxWordSize\"=dword:00000030\r\n"
+                              u"\"MaxDirtyness\"=dword:00000006\r\n"
+                              u"\"IgnoreChars\"=\"{}\"\r\n"
+                              u"\"MoreValid\"=\"\u2018\u2019\u00E9\"\r\n"
+                              u"\r\n");
+  std::filesystem::create_directories(dir_ / "Halvorn");
+  WriteWholeFile(profile_.FilePath(), exported);
+  RecoverySettings expected = FirstRunSettings();
+  expected.Numeric = 0;
+  expected.WriteSec = 1;
+  expected.MaxWordSize = 48;
+  expected.MaxDirtyness = 6;
+  expected.IgnoreChars = "{}";
+  expected.MoreValid = "\x91\x92\xE9";
+  EXPECT_EQ(Loaded(), expected);
+  SaveRecoverySettings(profile_, Loaded());
+  EXPECT_EQ(ReadWholeFile(profile_.FilePath()), exported);
 }
 
 TEST_F(RecoverySettingsTest, FailedSaveKeepsWhatTheProfileHeld) {

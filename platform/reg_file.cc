@@ -2,9 +2,10 @@
 
 #include <string_view>
 
+#include "platform/unicode_text.h"
+
 namespace {
 
-constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kEol = "\r\n";
 constexpr std::size_t kMaxLineLength = 80;
 constexpr const char* kHexDigits = "0123456789abcdef";
@@ -90,47 +91,6 @@ bool ParseQuoted(std::string_view s, std::size_t& pos, std::string& out) {
   return false;
 }
 
-// Everything right of "name=", continuation lines already joined.
-bool ParseValue(std::string_view s, RegValue& value) {
-  s = Trim(s);
-  if (s == "-") {
-    value.kind = RegValue::Kind::kDelete;
-    return true;
-  }
-  if (!s.empty() && s[0] == '"') {
-    std::size_t pos = 0;
-    value.kind = RegValue::Kind::kString;
-    return ParseQuoted(s, pos, value.bytes) && pos == s.size();
-  }
-  if (StartsWithNoCase(s, "dword:")) {
-    value.kind = RegValue::Kind::kDword;
-    const std::string_view digits = Trim(s.substr(6));
-    return digits.size() == 8 && ParseHexNumber(digits, 8, value.dword);
-  }
-  if (!StartsWithNoCase(s, "hex")) return false;
-  s.remove_prefix(3);
-  value.kind = RegValue::Kind::kHex;
-  value.hexType = 3;
-  if (!s.empty() && s[0] == '(') {
-    const std::size_t close = s.find(')');
-    if (close == s.npos || !ParseHexNumber(s.substr(1, close - 1), 8, value.hexType)) return false;
-    s.remove_prefix(close + 1);
-  }
-  if (s.empty() || s[0] != ':' || !ParseHexList(s.substr(1), value.bytes)) return false;
-  // A string stored as bytes reads as a string when it is whole: its one NUL
-  // byte is the terminator. Four bytes of type 4 are a dword.
-  if (value.hexType == 1 && !value.bytes.empty() && value.bytes.find('\0') + 1 == value.bytes.size()) {
-    value.bytes.pop_back();
-    value.kind = RegValue::Kind::kString;
-  } else if (value.hexType == 4 && value.bytes.size() == 4) {
-    value.kind = RegValue::Kind::kDword;
-    value.dword = 0;
-    for (int i = 3; i >= 0; --i) value.dword = value.dword << 8 | static_cast<unsigned char>(value.bytes[i]);
-    value.bytes.clear();
-  }
-  return true;
-}
-
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
@@ -181,26 +141,14 @@ std::string HexLines(std::string head, std::string_view data) {
   return out.append(kEol);
 }
 
-std::string EntryText(const std::string& name, const RegValue& value) {
-  std::string head = name.empty() ? "@=" : Quote(name) + "=";
-  switch (value.kind) {
-    case RegValue::Kind::kString:
-      if (IsPrintableAscii(value.bytes)) return head + Quote(value.bytes) + std::string(kEol);
-      return HexLines(head + "hex(1):", value.bytes + '\0');
-    case RegValue::Kind::kDword: {
-      std::string digits(8, '0');
-      for (int i = 0; i < 8; ++i) digits[7 - i] = kHexDigits[(value.dword >> (4 * i)) & 0xF];
-      return head + "dword:" + digits + std::string(kEol);
-    }
-    case RegValue::Kind::kHex: {
-      std::string type;
-      for (std::uint32_t t = value.hexType; t != 0; t >>= 4) type.insert(type.begin(), kHexDigits[t & 0xF]);
-      return HexLines(head + (value.hexType == 3 ? "hex:" : "hex(" + type + "):"), value.bytes);
-    }
-    case RegValue::Kind::kDelete:
-      return head + "-" + std::string(kEol);
+// C0 controls, DEL and the C1 controls (U+0080..U+009F, C2 80..C2 9F in UTF-8).
+bool HasControlCharacter(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x20 || b == 0x7F) return true;
+    if (b == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0) return true;
   }
-  return {};
+  return false;
 }
 
 }  // namespace
@@ -219,13 +167,25 @@ RegValue RegValue::Dword(std::uint32_t value) {
   return v;
 }
 
-bool RegFile::Parse(const std::string& text) {
+bool RegFile::Parse(const std::string& bytes, std::string* problem) {
   keys_.clear();
-  const std::vector<std::string_view> lines = SplitLines(text);
-  if (lines.empty() || Trim(lines[0]) != kHeader) return false;
+  form_ = RegFileForm{};
+  std::string body;
+  std::string why;
+  if (!DecodeRegFile(bytes, form_, body, why)) {
+    form_ = RegFileForm{};
+    if (problem != nullptr) *problem = why;
+    return false;
+  }
+  ParseBody(body);
+  return true;
+}
+
+void RegFile::ParseBody(const std::string& body) {
+  const std::vector<std::string_view> lines = SplitLines(body);
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t current = kNone;  // index of the key the lines belong to
-  for (std::size_t i = 1; i < lines.size(); ++i) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = Trim(lines[i]);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
@@ -264,17 +224,93 @@ bool RegFile::Parse(const std::string& text) {
     RegValue value;
     if (current != kNone && whole && ParseValue(valueText, value)) Put(keys_[current], name, value);
   }
+}
+
+// Everything right of "name=", continuation lines already joined.
+bool RegFile::ParseValue(std::string_view s, RegValue& value) const {
+  s = Trim(s);
+  if (s == "-") {
+    value.kind = RegValue::Kind::kDelete;
+    return true;
+  }
+  if (!s.empty() && s[0] == '"') {
+    std::size_t pos = 0;
+    value.kind = RegValue::Kind::kString;
+    return ParseQuoted(s, pos, value.bytes) && pos == s.size();
+  }
+  if (StartsWithNoCase(s, "dword:")) {
+    value.kind = RegValue::Kind::kDword;
+    const std::string_view digits = Trim(s.substr(6));
+    return digits.size() == 8 && ParseHexNumber(digits, 8, value.dword);
+  }
+  if (!StartsWithNoCase(s, "hex")) return false;
+  s.remove_prefix(3);
+  value.kind = RegValue::Kind::kHex;
+  value.hexType = 3;
+  if (!s.empty() && s[0] == '(') {
+    const std::size_t close = s.find(')');
+    if (close == s.npos || !ParseHexNumber(s.substr(1, close - 1), 8, value.hexType)) return false;
+    s.remove_prefix(close + 1);
+  }
+  if (s.empty() || s[0] != ':' || !ParseHexList(s.substr(1), value.bytes)) return false;
+  // A string stored as bytes reads as a string when it is whole. Four bytes
+  // of type 4 are a dword.
+  std::string text;
+  if (value.hexType == 1 && HexBytesToString(form_, value.bytes, text)) {
+    value = RegValue::String(std::move(text));
+  } else if (value.hexType == 4 && value.bytes.size() == 4) {
+    std::uint32_t dword = 0;
+    for (int i = 3; i >= 0; --i) dword = dword << 8 | static_cast<unsigned char>(value.bytes[i]);
+    value = RegValue::Dword(dword);
+  }
   return true;
 }
 
 std::string RegFile::Serialize() const {
-  std::string out = std::string(kHeader) + std::string(kEol) + std::string(kEol);
+  std::string body(kEol);
   for (const Key& key : keys_) {
-    out += "[" + key.name + "]" + std::string(kEol);
-    for (const Entry& entry : key.entries) out += EntryText(entry.name, entry.value);
-    out += kEol;
+    body += "[" + key.name + "]" + std::string(kEol);
+    for (const Entry& entry : key.entries) body += EntryText(entry.name, entry.value);
+    body += kEol;
   }
-  return out;
+  return EncodeRegFile(form_, body);
+}
+
+std::string RegFile::EntryText(const std::string& name, const RegValue& value) const {
+  std::string head = name.empty() ? "@=" : Quote(name) + "=";
+  switch (value.kind) {
+    case RegValue::Kind::kString: {
+      const bool quoted = form_.header == RegFileForm::Header::kRegedit4
+                              ? IsPrintableAscii(value.bytes)
+                              : !HasControlCharacter(value.bytes) && CanEncode(form_, value.bytes);
+      std::string bytes;
+      if (!quoted && StringToHexBytes(form_, value.bytes, bytes)) return HexLines(head + "hex(1):", bytes);
+      return head + Quote(value.bytes) + std::string(kEol);  // Set made sure the file can carry it
+    }
+    case RegValue::Kind::kDword: {
+      std::string digits(8, '0');
+      for (int i = 0; i < 8; ++i) digits[7 - i] = kHexDigits[(value.dword >> (4 * i)) & 0xF];
+      return head + "dword:" + digits + std::string(kEol);
+    }
+    case RegValue::Kind::kHex: {
+      std::string type;
+      for (std::uint32_t t = value.hexType; t != 0; t >>= 4) type.insert(type.begin(), kHexDigits[t & 0xF]);
+      return HexLines(head + (value.hexType == 3 ? "hex:" : "hex(" + type + "):"), value.bytes);
+    }
+    case RegValue::Kind::kDelete:
+      return head + "-" + std::string(kEol);
+  }
+  return {};
+}
+
+// Every string can be written as hex(1) bytes under "Version 5.00"; under
+// "REGEDIT4" one with a character beyond Windows-1252 must go between quotes,
+// which needs a file in UTF-8 or UTF-16 and a string without a line break.
+bool RegFile::CanWriteString(const std::string& text) const {
+  if (!IsUtf8(text) || text.find('\0') != text.npos) return false;
+  std::string bytes;
+  if (StringToHexBytes(form_, text, bytes)) return true;
+  return CanEncode(form_, text) && text.find('\n') == text.npos;
 }
 
 const RegValue* RegFile::Find(const std::string& key, const std::string& name) const {
@@ -290,7 +326,8 @@ const RegValue* RegFile::Find(const std::string& key, const std::string& name) c
 
 bool RegFile::Set(const std::string& key, const std::string& name, const RegValue& value) {
   if (key.empty() || HasLineBreakOrNul(key) || HasLineBreakOrNul(name)) return false;
-  if (value.kind == RegValue::Kind::kString && value.bytes.find('\0') != std::string::npos) return false;
+  if (!CanEncode(form_, key) || !CanEncode(form_, name)) return false;
+  if (value.kind == RegValue::Kind::kString && !CanWriteString(value.bytes)) return false;
   Key* k = FindKey(key);
   Put(k != nullptr ? *k : AddKey(key), name, value);
   return true;

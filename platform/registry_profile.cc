@@ -10,6 +10,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/reg_file.h"
+#include "platform/unicode_text.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ std::string RegistryProfile::KeyName(const std::string& section) const {
 
 int RegistryProfile::GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const {
   const RegFile file = Load(FilePath());
-  const RegValue* value = file.Find(KeyName(section), entry);
+  const RegValue* value = file.Find(Cp1252ToUtf8(KeyName(section)), Cp1252ToUtf8(entry));
   if (value == nullptr || value->kind != RegValue::Kind::kDword) return defaultValue;
   return static_cast<int>(static_cast<std::int32_t>(value->dword));
 }
@@ -75,9 +76,12 @@ int RegistryProfile::GetProfileInt(const std::string& section, const std::string
 std::string RegistryProfile::GetProfileString(const std::string& section, const std::string& entry,
                                               const std::string& defaultValue) const {
   const RegFile file = Load(FilePath());
-  const RegValue* value = file.Find(KeyName(section), entry);
-  if (value == nullptr || value->kind != RegValue::Kind::kString) return defaultValue;
-  return value->bytes;
+  const RegValue* value = file.Find(Cp1252ToUtf8(KeyName(section)), Cp1252ToUtf8(entry));
+  std::string bytes;
+  if (value == nullptr || value->kind != RegValue::Kind::kString || !Utf8ToCp1252(value->bytes, bytes)) {
+    return defaultValue;
+  }
+  return bytes;
 }
 
 bool RegistryProfile::WriteProfileInt(const std::string& section, const std::string& entry, int value) {
@@ -86,7 +90,7 @@ bool RegistryProfile::WriteProfileInt(const std::string& section, const std::str
 
 bool RegistryProfile::WriteProfileString(const std::string& section, const std::string& entry,
                                          const std::string& value) {
-  return Write(section, entry, RegValue::String(value.substr(0, value.find('\0'))));
+  return Write(section, entry, RegValue::String(Cp1252ToUtf8(value.substr(0, value.find('\0')))));
 }
 
 bool RegistryProfile::Rename(const std::string& from, const std::string& to) {
@@ -97,7 +101,7 @@ bool RegistryProfile::Write(const std::string& section, const std::string& entry
   const std::string path = FilePath();
   if (path.empty()) return false;
   RegFile file = Load(path);
-  if (!file.Set(KeyName(section), entry, value)) return false;
+  if (!file.Set(Cp1252ToUtf8(KeyName(section)), Cp1252ToUtf8(entry), value)) return false;
   if (!CreateDirectories(ParentFolder(path))) return false;
   return ReplaceFileAtomically(path, file.Serialize(),
                                [this](const std::string& from, const std::string& to) { return Rename(from, to); });

@@ -1,13 +1,16 @@
 // The user's profile: named integer and string values grouped in sections,
 // kept under HKEY_CURRENT_USER\Software\<company>\<application>\<section>.
 // On this platform the keys live in a text file in the Windows registry
-// export format ("REGEDIT4", see platform/reg_file.h), which regedit can
-// import: $XDG_CONFIG_HOME/<company>/<application>.reg, or under ~/.config
-// when the variable is unset, empty or not an absolute path.
+// export format (see platform/reg_file.h and platform/reg_file_form.h),
+// which regedit can import: $XDG_CONFIG_HOME/<company>/<application>.reg, or
+// under ~/.config when the variable is unset, empty or not an absolute path.
+// Both of regedit's export forms are read ("REGEDIT4" in the ANSI code page,
+// "Windows Registry Editor Version 5.00" in UTF-16LE or UTF-8), and a file
+// is written back in the form it was read in; a new file is "REGEDIT4".
 //
 // Reads never fail: a value that is absent or cannot be read (no file, an
-// unreadable or malformed file, a value of the wrong type, a value cut short)
-// yields the default. A stored empty string is a value and reads as empty.
+// unreadable or malformed file, a value of the wrong type, a value cut short,
+// a string with a character beyond Windows-1252) yields the default. A stored empty string is a value and reads as empty.
 // When a value appears more than once, the last well-formed one counts.
 // Key and value names match without regard to ASCII case.
 //
@@ -46,9 +49,10 @@ class RegistryProfile {
   std::string GetProfileString(const std::string& section, const std::string& entry,
                                const std::string& defaultValue) const;
   // Integers are stored as 32-bit two's complement (REG_DWORD), so negative
-  // values come back unchanged. Strings are byte strings (REG_SZ): every
-  // byte 0x01..0xFF survives a save and load; as with the C-string call this
-  // stands for, a string is stored up to its first NUL byte, if any.
+  // values come back unchanged. Strings are byte strings (REG_SZ) in
+  // Windows-1252, as are section and entry names: every byte 0x01..0xFF
+  // survives a save and load, in every form of file; as with the C-string
+  // call this stands for, a string is stored up to its first NUL byte.
   // An empty `entry` is the key's default value. Section and entry names
   // holding a CR, LF or NUL byte cannot be stored (false).
   bool WriteProfileInt(const std::string& section, const std::string& entry, int value);

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/temp_dir.h"
+#include "platform/reg_export_for_test.h"
+#include "platform/scoped_temp_dir.h"
 
 namespace {
 
@@ -180,6 +181,77 @@ TEST_F(RegistryProfileTest, StringIsStoredUpToItsFirstNulByte) {
   EXPECT_EQ(profile_.GetProfileString("Options", "IgnoreChars", "absent"), "ab");
 }
 
+// A profile in each form regedit exports or an editor saves: read, and
+// written back in its own form with nothing lost.
+TEST_F(RegistryProfileTest, ProfileInEachExportFormIsReadAndWrittenBackInItsForm) {
+  const std::u16string key = u"[HKEY_CURRENT_USER\\Software\\Halvorn\\Scrivlet\\Options]\r\n";
+  const std::u16string alphabet = u"\"Alphabet\"=dword:00000007\r\n";
+  const std::u16string numeric = u"\"Numeric\"=dword:00000000\r\n";  // what the save adds
+  // MoreValid holds “”é, "Theirs" (not a setting) Grüße.
+  const auto version5 = [&](const std::u16string& added) {
+    return u"Windows Registry Editor Version 5.00\r\n\r\n" + key + alphabet +
+           u"\"MoreValid\"=\"\u201C\u201D\u00E9\"\r\n\"Theirs\"=\"Gr\u00FC\u00DFe\"\r\n" + added + u"\r\n";
+  };
+  const std::u16string version5Ascii = u"Windows Registry Editor Version 5.00\r\n\r\n" + key + alphabet +
+                                       u"\"MoreValid\"=hex(1):1c,20,1d,20,e9,00,00,00\r\n"
+                                       u"\"Theirs\"=hex(1):47,00,72,00,fc,00,df,00,65,00,00,00\r\n\r\n";
+  const auto regedit4 = [&](const std::u16string& header, const std::u16string& added) {
+    return header + u"\r\n\r\n" + key + alphabet +
+           u"\"MoreValid\"=hex(1):93,94,e9,00\r\n\"Theirs\"=hex(1):47,72,fc,df,65,00\r\n" + added + u"\r\n";
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string saved;  // the file after the save
+  };
+  const Case cases[] = {
+      {"regedit's export: Version 5.00 in UTF-16LE", kUtf16LeBom + Utf16LeOf(version5(u"")),
+       kUtf16LeBom + Utf16LeOf(version5(numeric))},
+      {"Version 5.00 in ASCII", Utf8Of(version5Ascii), Utf8Of(version5(numeric))},
+      {"Version 5.00 in UTF-8", Utf8Of(version5(u"")), Utf8Of(version5(numeric))},
+      {"Version 5.00 in UTF-8 with a byte-order mark", kUtf8Bom + Utf8Of(version5(u"")),
+       kUtf8Bom + Utf8Of(version5(numeric))},
+      {"REGEDIT4 in ANSI", AnsiOf(regedit4(u"REGEDIT4", u"")), AnsiOf(regedit4(u"REGEDIT4", numeric))},
+      {"REGEDIT4 after a UTF-8 byte-order mark", kUtf8Bom + Utf8Of(regedit4(u"REGEDIT4", u"")),
+       kUtf8Bom + Utf8Of(regedit4(u"REGEDIT4", numeric))},
+      {"REGEDIT4 after a blank first line", AnsiOf(regedit4(u"\r\nREGEDIT4", u"")),
+       AnsiOf(regedit4(u"REGEDIT4", numeric))},
+      {"regedit4 in lower case", AnsiOf(regedit4(u"regedit4", u"")), AnsiOf(regedit4(u"REGEDIT4", numeric))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWholeFile(File(), c.file);
+    EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 1), 7);
+    EXPECT_EQ(profile_.GetProfileString("Options", "MoreValid", "dflt"), "\x93\x94\xE9");
+    EXPECT_EQ(profile_.GetProfileString("Options", "Theirs", "dflt"), "Gr\xFC\xDF" "e");
+    ASSERT_TRUE(profile_.WriteProfileInt("Options", "Numeric", 0));
+    EXPECT_EQ(ReadWholeFile(File()), c.saved);
+    EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 1), 7);
+    EXPECT_EQ(profile_.GetProfileString("Options", "MoreValid", "dflt"), "\x93\x94\xE9");
+  }
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"Scrivlet.reg"});
+}
+
+// Every byte a setting may hold survives in a Version 5.00 file, where
+// strings are Unicode; a string with a character beyond Windows-1252 is
+// not a setting's and reads as the default.
+TEST_F(RegistryProfileTest, StringsSurviveAUnicodeProfile) {
+  WriteWholeFile(File(), kUtf16LeBom + Utf16LeOf(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                                                 u"[HKEY_CURRENT_USER\\Software\\Halvorn\\Scrivlet\\Options]\r\n"
+                                                 u"\"Japan\"=\"\u65E5\u672C\"\r\n"));
+  EXPECT_EQ(profile_.GetProfileString("Options", "Japan", "dflt"), "dflt");
+  ASSERT_TRUE(profile_.WriteProfileString("Options", "IgnoreChars", AllBytes()));
+  ASSERT_TRUE(profile_.WriteProfileString("Options", "MoreValid", "\x91\x92\x93\x94\x95\x96\x97"));
+  EXPECT_EQ(profile_.GetProfileString("Options", "IgnoreChars", "dflt"), AllBytes());
+  EXPECT_EQ(profile_.GetProfileString("Options", "MoreValid", "dflt"), "\x91\x92\x93\x94\x95\x96\x97");
+  const std::string saved = ReadWholeFile(File());
+  EXPECT_TRUE(saved.starts_with(kUtf16LeBom + Utf16LeOf(u"Windows Registry Editor Version 5.00\r\n")));
+  // As regedit writes them: printable text between quotes, in UTF-16.
+  EXPECT_NE(saved.find(Utf16LeOf(u"\"MoreValid\"=\"\u2018\u2019\u201C\u201D\u2022\u2013\u2014\"\r\n")),
+            std::string::npos);
+  EXPECT_NE(saved.find(Utf16LeOf(u"\"Japan\"=\"\u65E5\u672C\"\r\n")), std::string::npos);
+}
+
 TEST_F(RegistryProfileTest, FileThatCannotBeReadGivesDefaultsAndASaveWritesACleanFile) {
   struct Case {
     const char* what;
@@ -193,9 +265,7 @@ TEST_F(RegistryProfileTest, FileThatCannotBeReadGivesDefaultsAndASaveWritesAClea
       {"not registry text", "hello\r\nworld\r\n"},
       {"header only", "REGEDIT4"},
       {"no header", kOptions + "\"Alphabet\"=dword:00000007\r\n"},
-      {"header not on the first line", "\r\n" + kHead + kOptions + "\"Alphabet\"=dword:00000007\r\n"},
-      {"newer format",
-       "Windows Registry Editor Version 5.00\r\n\r\n" + kOptions + "\"Alphabet\"=dword:00000007\r\n"},
+      {"a comment before the header", "; mine\r\n" + kHead + kOptions + "\"Alphabet\"=dword:00000007\r\n"},
       {"binary", std::string("\x7f" "ELF\0\0\0\x01\xff\xfe\n\n\"", 13)},
   };
   for (const Case& c : cases) {
