@@ -141,6 +141,16 @@ std::string HexLines(std::string head, std::string_view data) {
   return out.append(kEol);
 }
 
+// The registry type number as written in "hex(N):", in lower-case hex.
+std::string HexTypeText(std::uint32_t type) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kHexDigits[type & 0xF]);
+    type >>= 4;
+  } while (type != 0);
+  return digits;
+}
+
 // C0 controls, DEL and the C1 controls (U+0080..U+009F, C2 80..C2 9F in UTF-8).
 bool HasControlCharacter(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -292,11 +302,9 @@ std::string RegFile::EntryText(const std::string& name, const RegValue& value) c
       for (int i = 0; i < 8; ++i) digits[7 - i] = kHexDigits[(value.dword >> (4 * i)) & 0xF];
       return head + "dword:" + digits + std::string(kEol);
     }
-    case RegValue::Kind::kHex: {
-      std::string type;
-      for (std::uint32_t t = value.hexType; t != 0; t >>= 4) type.insert(type.begin(), kHexDigits[t & 0xF]);
-      return HexLines(head + (value.hexType == 3 ? "hex:" : "hex(" + type + "):"), value.bytes);
-    }
+    case RegValue::Kind::kHex:
+      return HexLines(head + (value.hexType == 3 ? "hex:" : "hex(" + HexTypeText(value.hexType) + "):"),
+                      value.bytes);
     case RegValue::Kind::kDelete:
       return head + "-" + std::string(kEol);
   }

@@ -116,6 +116,47 @@ TEST(RegFileTest, FilesInNoFormAreRefusedWithAReason) {
   }
 }
 
+TEST(RegFileTest, EveryHexTypeComesBackAsItWasRead) {
+  struct Case {
+    std::string line;   // as read
+    std::uint32_t type;
+    std::string bytes;
+    std::string written;  // as written back
+  };
+  const Case cases[] = {
+      {"hex(0):01", 0, "\x01", "hex(0):01"},
+      {"hex(0):", 0, "", "hex(0):"},
+      {"hex:00,ff", 3, std::string("\0\xff", 2), "hex:00,ff"},
+      {"hex(3):0a", 3, "\n", "hex:0a"},
+      {"hex(2):25,00", 2, std::string("%\0", 2), "hex(2):25,00"},
+      {"hex(5):00,00,00,01", 5, std::string("\0\0\0\x01", 4), "hex(5):00,00,00,01"},
+      {"hex(7):61,00,00", 7, std::string("a\0\0", 3), "hex(7):61,00,00"},
+      {"HEX(A):", 10, "", "hex(a):"},
+      {"hex(b):01,02,03,04,05,06,07,08", 11, "\x01\x02\x03\x04\x05\x06\x07\x08", "hex(b):01,02,03,04,05,06,07,08"},
+      {"hex(00000010):ab", 16, "\xab", "hex(10):ab"},
+      {"hex(ffffffff):ab", 0xffffffff, "\xab", "hex(ffffffff):ab"},
+      {"hex(1):41", 1, "A", "hex(1):41"},              // no terminator: not a whole string
+      {"hex(4):01,02", 4, "\x01\x02", "hex(4):01,02"},  // not four bytes: not a dword
+  };
+  for (Header header : {Header::kRegedit4, Header::kVersion5}) {
+    const std::string head = header == Header::kRegedit4 ? "REGEDIT4" : "Windows Registry Editor Version 5.00";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(head + " " + c.line);
+      const RegFile file = Parsed(head + "\r\n\r\n[" + kKey + "]\r\n\"V\"=" + c.line + "\r\n");
+      const RegValue* value = file.Find(kKey, "V");
+      ASSERT_NE(value, nullptr);
+      EXPECT_EQ(value->kind, RegValue::Kind::kHex);
+      EXPECT_EQ(value->hexType, c.type);
+      EXPECT_EQ(value->bytes, c.bytes);
+      const std::string written = file.Serialize();
+      EXPECT_NE(written.find("\"V\"=" + c.written + "\r\n"), std::string::npos) << written;
+      const RegFile again = Parsed(written);
+      ASSERT_NE(again.Find(kKey, "V"), nullptr);
+      EXPECT_EQ(*again.Find(kKey, "V"), *value);
+    }
+  }
+}
+
 // What a string turns into depends on what the form can carry.
 TEST(RegFileTest, StringsAreWrittenAsTheFormAllows) {
   const std::string japan = Utf8Of(u"\u65E5\u672C");
