@@ -7,15 +7,26 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
+
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinks = 40;
+// Names tried for a file moved aside before giving up.
+constexpr int kMaxAsideNames = 1000;
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     data += n;
     size -= static_cast<std::size_t>(n);
   }
@@ -39,6 +50,26 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
+// rename(2) that fails with EEXIST rather than replace `to`.
+bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  // A file system without the flag: a hard link claims the name atomically.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());  // should this fail, the file has both names, and the new one is what counts
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string Reason(int errorNumber) { return std::strerror(errorNumber); }
+
 }  // namespace
 
 std::string ParentFolder(const std::string& path) {
@@ -47,27 +78,36 @@ std::string ParentFolder(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& contents) {
+FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& contents, int* errorNumber) {
   contents.clear();
+  const auto failed = [errorNumber](int error) {
+    if (errorNumber != nullptr) *errorNumber = error;
+    return FileRead::kFailed;
+  };
   // O_NONBLOCK keeps a FIFO at the path from blocking the open.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
+  if (fd < 0) return errno == ENOENT ? FileRead::kMissing : failed(errno);
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= maxBytes;
+  FileRead outcome = FileRead::kRead;
+  if (::fstat(fd, &st) != 0) {
+    outcome = failed(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    outcome = FileRead::kNotPlainFile;
+  } else if (static_cast<std::size_t>(st.st_size) > maxBytes) {
+    outcome = FileRead::kTooLarge;
+  }
   char chunk[16384];
-  while (ok) {
+  while (outcome == FileRead::kRead) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
+    if (n < 0) outcome = failed(errno);
+    if (n <= 0) break;
     contents.append(chunk, static_cast<std::size_t>(n));
-    ok = contents.size() <= maxBytes;  // the file may grow while it is read
+    if (contents.size() > maxBytes) outcome = FileRead::kTooLarge;  // the file may grow while it is read
   }
   ::close(fd);
-  if (!ok) contents.clear();
-  return ok;
+  if (outcome != FileRead::kRead) contents.clear();
+  return outcome;
 }
 
 bool CreateDirectories(const std::string& path) {
@@ -80,7 +120,49 @@ bool CreateDirectories(const std::string& path) {
   return IsFolder(path);
 }
 
-bool ReplaceFileAtomically(const std::string& path, const std::string& contents, const RenameFunction& rename) {
+bool FollowLinks(const std::string& path, std::string& target) {
+  std::string at = path;
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = at;
+      return true;
+    }
+    char link[PATH_MAX];
+    const ssize_t n = ::readlink(at.c_str(), link, sizeof link);
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) == sizeof link) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    const std::string to(link, static_cast<std::size_t>(n));
+    at = to.starts_with('/') ? to : ParentFolder(at) + "/" + to;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+bool MoveAside(const std::string& path, const std::string& suffix, std::string& keptAs) {
+  std::string target;
+  if (!FollowLinks(path, target)) return false;
+  for (int n = 1; n <= kMaxAsideNames; ++n) {
+    const std::string name = target + suffix + (n == 1 ? "" : "-" + std::to_string(n));
+    if (MoveWithoutReplacing(target, name)) {
+      keptAs = name;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& contents, const RenameFunction& rename,
+                           std::string* error) {
+  const auto fail = [error](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
   std::string target = path;
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -99,15 +181,24 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
     temp = folder + "/." + BaseName(target) + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0 && errno != EEXIST) return fail(Reason(errno));
   }
-  if (fd < 0) return false;
+  if (fd < 0) return fail(Reason(EEXIST));
   ::fchmod(fd, mode);  // best effort: a profile with other permission bits still works
   bool ok = WriteAll(fd, contents.data(), contents.size()) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || !rename(temp, target)) {
+  int why = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    why = errno;
+  }
+  if (ok) {
+    errno = 0;
+    ok = rename(temp, target);
+    why = errno;
+  }
+  if (!ok) {
     ::unlink(temp.c_str());
-    return false;
+    return fail(why != 0 ? Reason(why) : "the new file could not take the old one's place");
   }
   SyncFolder(folder);
   return true;

@@ -6,10 +6,19 @@
 #include <functional>
 #include <string>
 
-// Reads all of the regular file at `path` into `contents`. Returns false,
-// leaving `contents` empty, when the file is missing, unreadable, not a
-// regular file (a folder, a FIFO, a device) or longer than `maxBytes`.
-bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& contents);
+enum class FileRead {
+  kRead,          // `contents` holds the whole file
+  kMissing,       // nothing at the path (or a symbolic link to nothing)
+  kNotPlainFile,  // a folder, a FIFO, a device or a socket
+  kTooLarge,      // longer than the limit
+  kFailed,        // the file is there but could not be read (no permission, I/O error)
+};
+
+// Reads all of the regular file at `path` into `contents`, which is left
+// empty on any outcome but kRead. `errorNumber` (if given) receives the
+// errno value for kFailed.
+FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& contents,
+                         int* errorNumber = nullptr);
 
 // The folder holding `path`: "." for a bare name, "/" for a name in the root.
 std::string ParentFolder(const std::string& path);
@@ -17,6 +26,18 @@ std::string ParentFolder(const std::string& path);
 // Makes sure the folder `path` exists, creating it and any missing parents
 // (mode 0700, as for a user's configuration). True when it is a folder now.
 bool CreateDirectories(const std::string& path);
+
+// The path a write to `path` lands on: `path` itself, or the end of the
+// chain of symbolic links starting there, whether or not that end exists.
+// False, with errno set, for a chain that does not end (ELOOP) or cannot be
+// read.
+bool FollowLinks(const std::string& path, std::string& target);
+
+// Moves the file at `path` (after symbolic links) to a free name beside it:
+// `path` + `suffix`, else that + "-2", "-3" and so on. Never replaces a file.
+// True with the new name in `keptAs`; false, with errno set, when it stays
+// where it was.
+bool MoveAside(const std::string& path, const std::string& suffix, std::string& keptAs);
 
 // Moves `from` over `to`, as rename(2) does; true on success.
 using RenameFunction = std::function<bool(const std::string& from, const std::string& to)>;
@@ -28,5 +49,7 @@ using RenameFunction = std::function<bool(const std::string& from, const std::st
 // one with `rename`, and the folder is flushed. A symbolic link at `path` is
 // followed and its target replaced. The new file takes the old one's
 // permission bits (0600 when there was none). On failure the temporary file
-// is removed, the old file is untouched and the result is false.
-bool ReplaceFileAtomically(const std::string& path, const std::string& contents, const RenameFunction& rename);
+// is removed, the old file is untouched, `error` (if given) says why and the
+// result is false.
+bool ReplaceFileAtomically(const std::string& path, const std::string& contents, const RenameFunction& rename,
+                           std::string* error = nullptr);

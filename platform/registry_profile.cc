@@ -1,11 +1,13 @@
 #include "platform/registry_profile.h"
 
+#include <errno.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/atomic_file.h"
@@ -14,8 +16,12 @@
 
 namespace {
 
-// Far above any real profile; keeps a wrong path (a huge file) from being read whole.
-constexpr std::size_t kMaxProfileBytes = 4 << 20;
+// Far above any real profile, even a UTF-16 export of a whole key tree;
+// keeps a wrong path (a huge file) from being read whole.
+constexpr std::size_t kMaxProfileBytes = 16 << 20;
+constexpr const char* kTooLarge = "it is larger than 16 MiB";
+// What a file that is not a profile is renamed to, after its own name.
+constexpr const char* kAsideSuffix = ".unreadable";
 
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
@@ -37,18 +43,27 @@ std::string ConfigFolder() {
   return home.empty() ? std::string() : home + "/.config";
 }
 
-RegFile Load(const std::string& path) {
-  RegFile file;
-  std::string text;
-  if (!path.empty() && ReadRegularFile(path, kMaxProfileBytes, text)) file.Parse(text);
-  return file;
+// Nothing but a byte-order mark and blanks: a file with nothing to lose.
+bool HoldsNothing(const std::string& bytes) {
+  std::string_view rest = bytes;
+  for (std::string_view bom : {"\xEF\xBB\xBF", "\xFF\xFE"}) {
+    if (rest.starts_with(bom)) rest.remove_prefix(bom.size());
+  }
+  return rest.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == rest.npos;
 }
 
 }  // namespace
 
+struct RegistryProfile::Reading {
+  ProfileFileState state = ProfileFileState::kAbsent;
+  RegFile file;
+  std::string problem;
+};
+
 void RegistryProfile::SetRegistryKey(const std::string& company) { company_ = company; }
 void RegistryProfile::SetProfileName(const std::string& application) { application_ = application; }
 void RegistryProfile::SetFilePath(const std::string& path) { filePath_ = path; }
+void RegistryProfile::SetNoticeHandler(NoticeHandler handler) { noticeHandler_ = std::move(handler); }
 
 std::string RegistryProfile::FilePath() const {
   if (!filePath_.empty()) return filePath_;
@@ -66,17 +81,44 @@ std::string RegistryProfile::KeyName(const std::string& section) const {
   return key;
 }
 
+RegistryProfile::Reading RegistryProfile::Read(const std::string& path) const {
+  Reading r;
+  std::string bytes;
+  int error = 0;
+  switch (path.empty() ? FileRead::kMissing : ReadRegularFile(path, kMaxProfileBytes, bytes, &error)) {
+    case FileRead::kRead:
+      if (HoldsNothing(bytes)) break;
+      r.state = r.file.Parse(bytes, &r.problem) ? ProfileFileState::kRead : ProfileFileState::kNotUnderstood;
+      break;
+    case FileRead::kMissing:
+      break;
+    case FileRead::kNotPlainFile:
+      r = {ProfileFileState::kUnreadable, {}, "it is not a plain file"};
+      break;
+    case FileRead::kTooLarge:
+      r = {ProfileFileState::kNotUnderstood, {}, kTooLarge};
+      break;
+    case FileRead::kFailed:
+      r = {ProfileFileState::kUnreadable, {}, std::strerror(error)};
+      break;
+  }
+  state_ = r.state;
+  problem_ = r.problem;
+  if (!r.problem.empty()) Notice("cannot read the profile " + path + " (" + r.problem + "); defaults are used instead");
+  return r;
+}
+
 int RegistryProfile::GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const {
-  const RegFile file = Load(FilePath());
-  const RegValue* value = file.Find(Cp1252ToUtf8(KeyName(section)), Cp1252ToUtf8(entry));
+  const Reading r = Read(FilePath());
+  const RegValue* value = r.file.Find(Cp1252ToUtf8(KeyName(section)), Cp1252ToUtf8(entry));
   if (value == nullptr || value->kind != RegValue::Kind::kDword) return defaultValue;
   return static_cast<int>(static_cast<std::int32_t>(value->dword));
 }
 
 std::string RegistryProfile::GetProfileString(const std::string& section, const std::string& entry,
                                               const std::string& defaultValue) const {
-  const RegFile file = Load(FilePath());
-  const RegValue* value = file.Find(Cp1252ToUtf8(KeyName(section)), Cp1252ToUtf8(entry));
+  const Reading r = Read(FilePath());
+  const RegValue* value = r.file.Find(Cp1252ToUtf8(KeyName(section)), Cp1252ToUtf8(entry));
   std::string bytes;
   if (value == nullptr || value->kind != RegValue::Kind::kString || !Utf8ToCp1252(value->bytes, bytes)) {
     return defaultValue;
@@ -99,10 +141,45 @@ bool RegistryProfile::Rename(const std::string& from, const std::string& to) {
 
 bool RegistryProfile::Write(const std::string& section, const std::string& entry, const RegValue& value) {
   const std::string path = FilePath();
-  if (path.empty()) return false;
-  RegFile file = Load(path);
-  if (!file.Set(Cp1252ToUtf8(KeyName(section)), Cp1252ToUtf8(entry), value)) return false;
-  if (!CreateDirectories(ParentFolder(path))) return false;
-  return ReplaceFileAtomically(path, file.Serialize(),
-                               [this](const std::string& from, const std::string& to) { return Rename(from, to); });
+  if (path.empty()) {
+    Notice("cannot save the profile: there is no home folder to keep it in");
+    return false;
+  }
+  Reading r = Read(path);
+  if (r.state == ProfileFileState::kUnreadable) {
+    Notice("the profile " + path + " is left as it is: nothing is saved in a file that cannot be read");
+    return false;
+  }
+  if (!r.file.Set(Cp1252ToUtf8(KeyName(section)), Cp1252ToUtf8(entry), value)) return false;
+  if (!CreateDirectories(ParentFolder(path))) {
+    Notice("cannot save the profile " + path + ": its folder cannot be made (" + std::strerror(errno) + ")");
+    return false;
+  }
+  std::string keptAs;
+  if (r.state == ProfileFileState::kNotUnderstood && !MoveAside(path, kAsideSuffix, keptAs)) {
+    Notice("the profile " + path + " cannot be moved aside (" + std::strerror(errno) +
+           "), so it is left as it is and nothing is saved");
+    return false;
+  }
+  std::string error;
+  if (!ReplaceFileAtomically(path, r.file.Serialize(),
+                             [this](const std::string& from, const std::string& to) { return Rename(from, to); },
+                             &error)) {
+    Notice("cannot save the profile " + path + " (" + error + ")" +
+           (keptAs.empty() ? "" : "; the file that was there is kept as " + keptAs));
+    return false;
+  }
+  if (!keptAs.empty()) Notice("the profile " + path + " that could not be read is kept as " + keptAs);
+  state_ = ProfileFileState::kRead;
+  problem_.clear();
+  return true;
+}
+
+void RegistryProfile::Notice(const std::string& notice) const {
+  if (!noticesGiven_.insert(notice).second) return;
+  if (noticeHandler_) {
+    noticeHandler_(notice);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, notice.c_str());
+  }
 }

@@ -10,19 +10,37 @@
 //
 // Reads never fail: a value that is absent or cannot be read (no file, an
 // unreadable or malformed file, a value of the wrong type, a value cut short,
-// a string with a character beyond Windows-1252) yields the default. A stored empty string is a value and reads as empty.
-// When a value appears more than once, the last well-formed one counts.
-// Key and value names match without regard to ASCII case.
+// a string with a character beyond Windows-1252) yields the default. A stored
+// empty string is a value and reads as empty. When a value appears more than
+// once, the last well-formed one counts. Key and value names match without
+// regard to ASCII case. The object remembers how it found the file
+// (FileState) and, when it could not use it, tells the user once.
 //
 // Writes replace the file atomically (new file, flush, rename over the old)
 // and keep every value and key that is not theirs; malformed lines and
 // comments are dropped. A failed write leaves the old file whole and returns
-// false. Each call reads or writes the file anew; nothing is cached.
+// false. A file is never written over when it could not be read: when it
+// cannot be read at all (no permission, not a plain file) the write fails
+// and leaves it alone; when it was read but is not a registry export file
+// (or is too large to be a profile) it is first moved aside to
+// "<file>.unreadable" (or "<file>.unreadable-2" and so on) and a new profile
+// is written. Each call reads or writes the file anew; nothing is cached.
 #pragma once
 
+#include <functional>
+#include <set>
 #include <string>
 
 struct RegValue;
+
+// How the profile file stood when it was last read or written.
+enum class ProfileFileState {
+  kNotLookedAt,    // nothing read or written yet
+  kAbsent,         // no file, or one with nothing in it: every value has its default
+  kRead,           // read and understood
+  kUnreadable,     // there, but could not be read: never written over
+  kNotUnderstood,  // read, but not a registry export file: moved aside by the next write
+};
 
 class RegistryProfile {
  public:
@@ -58,15 +76,35 @@ class RegistryProfile {
   bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
   bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
 
+  // How the file stood at the last read or write through this object.
+  ProfileFileState FileState() const { return state_; }
+  // Why the file could not be used, as a phrase for the user ("Permission
+  // denied"), when FileState() is kUnreadable or kNotUnderstood; else empty.
+  const std::string& FileProblem() const { return problem_; }
+
+  // Receives the notices for the user: that the file could not be read, and
+  // what a write did about it or why a write failed. Each notice is given
+  // once per object. Without a handler notices go to standard error as
+  // "<program>: <notice>".
+  using NoticeHandler = std::function<void(const std::string& notice)>;
+  void SetNoticeHandler(NoticeHandler handler);
+
  protected:
   // The last step of a save: moves the finished new file `from` over the
   // profile file `to`. Tests override it to fail or stop there.
   virtual bool Rename(const std::string& from, const std::string& to);
 
  private:
+  struct Reading;
+  Reading Read(const std::string& path) const;
   bool Write(const std::string& section, const std::string& entry, const RegValue& value);
+  void Notice(const std::string& notice) const;
 
   std::string company_;
   std::string application_;
   std::string filePath_;
+  NoticeHandler noticeHandler_;
+  mutable ProfileFileState state_ = ProfileFileState::kNotLookedAt;
+  mutable std::string problem_;
+  mutable std::set<std::string> noticesGiven_;
 };

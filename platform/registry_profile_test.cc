@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,15 +46,18 @@ class RegistryProfileTest : public ::testing::Test {
     ASSERT_FALSE(dir_.path().empty());
     Aim(profile_);
   }
-  void Aim(RegistryProfile& profile) const {
+  // Points `profile` at File(), its notices collected in notices_.
+  void Aim(RegistryProfile& profile) {
     profile.SetRegistryKey("Halvorn");
     profile.SetProfileName("Scrivlet");
     profile.SetFilePath(File());
+    profile.SetNoticeHandler([this](const std::string& notice) { notices_.push_back(notice); });
   }
   std::string File() const { return dir_ / "Scrivlet.reg"; }
 
   ScopedTempDir dir_;
   RegistryProfile profile_;
+  std::vector<std::string> notices_;
 };
 
 TEST_F(RegistryProfileTest, FileLiesUnderXdgConfigHomeOrHomeConfig) {
@@ -224,11 +229,13 @@ TEST_F(RegistryProfileTest, ProfileInEachExportFormIsReadAndWrittenBackInItsForm
     EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 1), 7);
     EXPECT_EQ(profile_.GetProfileString("Options", "MoreValid", "dflt"), "\x93\x94\xE9");
     EXPECT_EQ(profile_.GetProfileString("Options", "Theirs", "dflt"), "Gr\xFC\xDF" "e");
+    EXPECT_EQ(profile_.FileState(), ProfileFileState::kRead);
     ASSERT_TRUE(profile_.WriteProfileInt("Options", "Numeric", 0));
     EXPECT_EQ(ReadWholeFile(File()), c.saved);
     EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 1), 7);
     EXPECT_EQ(profile_.GetProfileString("Options", "MoreValid", "dflt"), "\x93\x94\xE9");
   }
+  EXPECT_EQ(notices_, std::vector<std::string>{});
   EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"Scrivlet.reg"});
 }
 
@@ -252,41 +259,149 @@ TEST_F(RegistryProfileTest, StringsSurviveAUnicodeProfile) {
   EXPECT_NE(saved.find(Utf16LeOf(u"\"Japan\"=\"\u65E5\u672C\"\r\n")), std::string::npos);
 }
 
-TEST_F(RegistryProfileTest, FileThatCannotBeReadGivesDefaultsAndASaveWritesACleanFile) {
+// A file that was read but is not a profile is never overwritten: the save
+// moves it aside, says so once, and writes a new profile.
+TEST_F(RegistryProfileTest, FileThatCannotBeParsedIsMovedAsideNotOverwritten) {
   struct Case {
     const char* what;
-    std::optional<std::string> contents;  // nullopt: no file
-    bool isFolder = false;
+    std::string contents;
   };
   const Case cases[] = {
-      {"no file", std::nullopt},
-      {"a folder", std::nullopt, true},
-      {"empty", ""},
       {"not registry text", "hello\r\nworld\r\n"},
-      {"header only", "REGEDIT4"},
       {"no header", kOptions + "\"Alphabet\"=dword:00000007\r\n"},
       {"a comment before the header", "; mine\r\n" + kHead + kOptions + "\"Alphabet\"=dword:00000007\r\n"},
       {"binary", std::string("\x7f" "ELF\0\0\0\x01\xff\xfe\n\n\"", 13)},
+      {"broken UTF-16", kUtf16LeBom + Utf16LeOf(u"REGEDIT4\r\n") + "x"},
+      {"Version 5.00 in Windows-1252",
+       "Windows Registry Editor Version 5.00\r\n\r\n" + kOptions + "\"IgnoreChars\"=\"caf\xE9\"\r\n"},
+      {"over 16 MiB", kHead + kOptions + "\"Alphabet\"=dword:00000007\r\n" + std::string(16 << 20, ';')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_ / "unreadable");
+    std::filesystem::create_directory(dir_ / "unreadable");
+    const std::string file = dir_ / "unreadable/Scrivlet.reg";
+    RegistryProfile profile;
+    Aim(profile);
+    profile.SetFilePath(file);
+    notices_.clear();
+    WriteWholeFile(file, c.contents);
+
+    EXPECT_EQ(profile.GetProfileInt("Options", "Alphabet", 42), 42);
+    EXPECT_EQ(profile.GetProfileString("Options", "IgnoreChars", "dflt"), "dflt");
+    EXPECT_EQ(profile.FileState(), ProfileFileState::kNotUnderstood);
+    const std::string problem = profile.FileProblem();
+    EXPECT_NE(problem, "");
+    ASSERT_TRUE(profile.WriteProfileInt("Options", "Alphabet", 1));
+    ASSERT_TRUE(profile.WriteProfileString("Options", "IgnoreChars", "x"));
+    EXPECT_EQ(profile.FileState(), ProfileFileState::kRead);
+
+    EXPECT_EQ(ReadWholeFile(file + ".unreadable"), c.contents);
+    EXPECT_EQ(ReadWholeFile(file), kHead + kOptions + "\"Alphabet\"=dword:00000001\r\n\"IgnoreChars\"=\"x\"\r\n\r\n");
+    ASSERT_EQ(notices_.size(), 2u);
+    EXPECT_EQ(notices_[0], "cannot read the profile " + file + " (" + problem + "); defaults are used instead");
+    EXPECT_EQ(notices_[1], "the profile " + file + " that could not be read is kept as " + file + ".unreadable");
+
+    // A second such file does not take the first one's place.
+    WriteWholeFile(file, "second\r\n");
+    ASSERT_TRUE(profile.WriteProfileInt("Options", "Alphabet", 1));
+    EXPECT_EQ(ReadWholeFile(file + ".unreadable"), c.contents);
+    EXPECT_EQ(ReadWholeFile(file + ".unreadable-2"), "second\r\n");
+  }
+}
+
+// A file that cannot be read at all is left as it is: every save fails, and
+// the user is told once why.
+TEST_F(RegistryProfileTest, FileThatCannotBeReadIsLeftAlone) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+      {"a loop of links", [](const std::string& path) { std::filesystem::create_symlink(path, path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(File());
+    c.make(File());
+    const auto kind = std::filesystem::symlink_status(File()).type();
+    RegistryProfile profile;
+    Aim(profile);
+    notices_.clear();
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ(profile.GetProfileInt("Options", "Alphabet", 42), 42);
+      EXPECT_EQ(profile.FileState(), ProfileFileState::kUnreadable);
+      EXPECT_FALSE(profile.WriteProfileInt("Options", "Alphabet", 7));
+      EXPECT_FALSE(profile.WriteProfileString("Options", "MoreValid", "x"));
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(File()).type(), kind);
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"Scrivlet.reg"});
+    ASSERT_EQ(notices_.size(), 2u) << ::testing::PrintToString(notices_);
+    EXPECT_EQ(notices_[0], "cannot read the profile " + File() + " (" + profile.FileProblem() +
+                               "); defaults are used instead");
+    EXPECT_EQ(notices_[1],
+              "the profile " + File() + " is left as it is: nothing is saved in a file that cannot be read");
+  }
+}
+
+// Permissions stop a user but not root: the check runs as an ordinary user.
+TEST_F(RegistryProfileTest, FileWithoutReadPermissionIsLeftAlone) {
+  const std::string contents = kHead + kOptions + "\"Alphabet\"=dword:00000007\r\n";
+  WriteWholeFile(File(), contents);
+  ::chmod(File().c_str(), 0200);       // writable, not readable
+  ::chmod(dir_.path().c_str(), 0777);  // so that a careless save could replace it
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(2);
+    RegistryProfile profile;
+    Aim(profile);
+    const bool defaults = profile.GetProfileInt("Options", "Alphabet", 42) == 42 &&
+                          profile.FileState() == ProfileFileState::kUnreadable;
+    const bool refused = !profile.WriteProfileInt("Options", "Alphabet", 1);
+    _exit(defaults && refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ::chmod(File().c_str(), 0600);
+  EXPECT_EQ(ReadWholeFile(File()), contents);
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"Scrivlet.reg"});
+}
+
+// A file with nothing in it holds nothing to lose: it counts as no file.
+TEST_F(RegistryProfileTest, FileWithNothingInItIsTakenAsNoFile) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> contents;  // nullopt: no file
+    ProfileFileState state;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, ProfileFileState::kAbsent},
+      {"empty", "", ProfileFileState::kAbsent},
+      {"blank lines", "\r\n  \r\n\t\n", ProfileFileState::kAbsent},
+      {"a byte-order mark alone", kUtf8Bom, ProfileFileState::kAbsent},
+      {"a UTF-16 blank line", kUtf16LeBom + Utf16LeOf(u"\r\n"), ProfileFileState::kAbsent},
+      {"the header alone", "REGEDIT4", ProfileFileState::kRead},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(File());
     if (c.contents) WriteWholeFile(File(), *c.contents);
-    if (c.isFolder) std::filesystem::create_directory(File());
     EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 42), 42);
-    EXPECT_EQ(profile_.GetProfileString("Options", "MoreValid", "dflt"), "dflt");
-    if (c.isFolder) {
-      EXPECT_FALSE(profile_.WriteProfileInt("Options", "Alphabet", 7));
-      EXPECT_TRUE(std::filesystem::is_directory(File()));
-      continue;
-    }
+    EXPECT_EQ(profile_.FileState(), c.state);
     ASSERT_TRUE(profile_.WriteProfileInt("Options", "Alphabet", 7));
     EXPECT_EQ(ReadWholeFile(File()), kHead + kOptions + "\"Alphabet\"=dword:00000007\r\n\r\n");
   }
+  EXPECT_EQ(notices_, std::vector<std::string>{});
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"Scrivlet.reg"});
   // A missing folder is no different from a missing file.
   RegistryProfile elsewhere;
   elsewhere.SetFilePath(dir_ / "no/such/folder/Scrivlet.reg");
   EXPECT_EQ(elsewhere.GetProfileInt("Options", "Alphabet", 42), 42);
+  EXPECT_EQ(elsewhere.FileState(), ProfileFileState::kAbsent);
 }
 
 // Reading a value that is malformed, cut short or of the wrong type gives
