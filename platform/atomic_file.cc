@@ -1,6 +1,9 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,11 +11,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
+// Hidden temporary files are named ".<name>.tmp-<pid>-<serial>" beside the file.
+constexpr std::string_view kTemporaryMark = ".tmp-";
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinks = 40;
 // Names tried for a file moved aside before giving up.
@@ -48,6 +53,48 @@ void SyncFolder(const std::string& folder) {
   if (fd < 0) return;
   ::fsync(fd);  // some file systems refuse; the file itself is on the disk already
   ::close(fd);
+}
+
+std::string TemporaryPrefix(const std::string& target) { return "." + BaseName(target) + std::string(kTemporaryMark); }
+
+// The process id in a temporary name "<prefix><pid>-<serial>", or 0.
+pid_t WriterOf(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return 0;
+  name.remove_prefix(prefix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == 0 || dash == name.npos || dash > 9 || dash + 1 == name.size()) return 0;
+  if (name.find_first_not_of("0123456789-") != name.npos || name.find('-', dash + 1) != name.npos) return 0;
+  pid_t pid = 0;
+  for (char c : name.substr(0, dash)) pid = pid * 10 + (c - '0');
+  return pid;
+}
+
+bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A save holds a lock on its temporary file until it ends; a process that
+// died holds none. The lock also guards saves in other process namespaces
+// or on other machines sharing the folder.
+bool NobodyWrites(int folder, const char* name) {
+  const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  const bool unused = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                      (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK);
+  ::close(fd);
+  return unused;
+}
+
+void RemoveStaleTemporaryFiles(const std::string& folder, const std::string& target) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string prefix = TemporaryPrefix(target);
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t writer = WriterOf(entry->d_name, prefix);
+    if (writer <= 0 || writer == self || !ProcessIsGone(writer)) continue;
+    if (NobodyWrites(::dirfd(dir), entry->d_name)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 // rename(2) that fails with EEXIST rather than replace `to`.
@@ -163,27 +210,28 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
     if (error != nullptr) *error = why;
     return false;
   };
-  std::string target = path;
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
-    }
-  }
+  std::string target;
+  if (!FollowLinks(path, target)) return fail(Reason(errno));
   const std::string folder = ParentFolder(target);
+  RemoveStaleTemporaryFiles(folder, target);
+  struct stat st {};
   mode_t mode = 0600;
   if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
 
   static std::atomic<unsigned> serial{0};
+  const std::string prefix = folder + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + "-";
   std::string temp;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = folder + "/." + BaseName(target) + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    temp = prefix + std::to_string(serial++);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 && errno != EEXIST) return fail(Reason(errno));
   }
   if (fd < 0) return fail(Reason(EEXIST));
+  // The lock marks the file as in use (see NobodyWrites) until `lock` is
+  // closed, after the rename.
+  const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (lock >= 0) ::flock(lock, LOCK_EX | LOCK_NB);
   ::fchmod(fd, mode);  // best effort: a profile with other permission bits still works
   bool ok = WriteAll(fd, contents.data(), contents.size()) && ::fsync(fd) == 0;
   int why = ok ? 0 : errno;
@@ -196,10 +244,9 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
     ok = rename(temp, target);
     why = errno;
   }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return fail(why != 0 ? Reason(why) : "the new file could not take the old one's place");
-  }
+  if (!ok) ::unlink(temp.c_str());
+  if (lock >= 0) ::close(lock);
+  if (!ok) return fail(why != 0 ? Reason(why) : "the new file could not take the old one's place");
   SyncFolder(folder);
   return true;
 }

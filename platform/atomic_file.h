@@ -47,9 +47,11 @@ using RenameFunction = std::function<bool(const std::string& from, const std::st
 // also across a crash or a full disk: the new file is written beside the old
 // one under a hidden temporary name, flushed to the disk, moved over the old
 // one with `rename`, and the folder is flushed. A symbolic link at `path` is
-// followed and its target replaced. The new file takes the old one's
-// permission bits (0600 when there was none). On failure the temporary file
-// is removed, the old file is untouched, `error` (if given) says why and the
-// result is false.
+// followed and its target written, also when the target does not exist yet.
+// The new file takes the old one's permission bits (0600 when there was
+// none). Temporary files that earlier saves of the same file left behind
+// when their process died are removed; those of saves still running are
+// not. On failure the temporary file is removed, the old file is untouched,
+// `error` (if given) says why and the result is false.
 bool ReplaceFileAtomically(const std::string& path, const std::string& contents, const RenameFunction& rename,
                            std::string* error = nullptr);

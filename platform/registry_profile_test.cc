@@ -1,16 +1,22 @@
 #include "platform/registry_profile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -607,6 +613,8 @@ TEST_F(RegistryProfileDeathTest, CrashBeforeRenameLeavesTheOldFileWhole) {
   ASSERT_TRUE(profile_.WriteProfileInt("Options", "Alphabet", 3));
   EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 1), 3);
   EXPECT_EQ(profile_.GetProfileString("Options", "MoreValid", ""), AllBytes());
+  // The next save cleared away what the dead one left.
+  EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"Scrivlet.reg"});
 }
 
 TEST_F(RegistryProfileDeathTest, FullDiskLeavesTheOldFileAndNoTemporaryFile) {
@@ -649,6 +657,139 @@ TEST_F(RegistryProfileTest, NewProfileIsPrivateToTheUser) {
   struct stat st {};
   ASSERT_EQ(::stat(File().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+}  // namespace
+
+namespace {
+
+// The id of a process that has ended (and been reaped).
+pid_t DeadProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) _exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+std::vector<std::string> TemporaryFiles(const ScopedTempDir& dir) {
+  std::vector<std::string> names;
+  for (const std::string& name : dir.Entries()) {
+    if (name.starts_with(".Scrivlet.reg.tmp-")) names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(RegistryProfileTest, SaveRemovesTemporaryFilesOfSavesThatDied) {
+  const std::string dead = std::to_string(DeadProcess());
+  const pid_t sleeper = ::fork();
+  ASSERT_GE(sleeper, 0);
+  if (sleeper == 0) {
+    ::pause();
+    _exit(0);
+  }
+  const std::string live = std::to_string(sleeper);
+  const std::string self = std::to_string(::getpid());
+  const std::vector<std::string> stale = {".Scrivlet.reg.tmp-" + dead + "-0", ".Scrivlet.reg.tmp-" + dead + "-17"};
+  const std::vector<std::string> kept = {
+      ".Other.reg.tmp-" + dead + "-0",       // another file's
+      ".Scrivlet.reg.tmp-" + dead,           // not a temporary file's name
+      ".Scrivlet.reg.tmp-" + dead + "-1",    // locked: a save in a process this one cannot see
+      ".Scrivlet.reg.tmp-" + live + "-0",    // a save still running
+      ".Scrivlet.reg.tmp-" + self + "-999",  // one of this process's own
+      ".Scrivlet.reg.tmp-x-1",
+      "Scrivlet.reg",
+  };
+  for (const std::string& name : stale) WriteWholeFile(dir_ / name, "half a profi");
+  for (const std::string& name : kept) WriteWholeFile(dir_ / name, "REGEDIT4\r\n");
+  const int locked = ::open((dir_ / kept[2]).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(locked, 0);
+  ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+
+  ASSERT_TRUE(profile_.WriteProfileInt("Options", "Alphabet", 1));
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir_.Entries(), expected);
+  ::close(locked);
+  ::kill(sleeper, SIGKILL);
+  ::waitpid(sleeper, nullptr, 0);
+}
+
+// The contract: a link's target is written, also when it does not exist yet.
+TEST_F(RegistryProfileTest, SaveThroughALinkToNothingWritesWhereItPoints) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name in dir_, what it points to
+    std::string target;                                      // in dir_
+    bool saved;
+  };
+  const std::string absolute = dir_ / "dotfiles/Scrivlet.reg";
+  const Case cases[] = {
+      {"absolute", {{"Scrivlet.reg", absolute}}, "dotfiles/Scrivlet.reg", true},
+      {"relative", {{"Scrivlet.reg", "dotfiles/Scrivlet.reg"}}, "dotfiles/Scrivlet.reg", true},
+      {"a chain", {{"Scrivlet.reg", "second"}, {"second", "dotfiles/../dotfiles/Scrivlet.reg"}},
+       "dotfiles/Scrivlet.reg", true},
+      {"into a missing folder", {{"Scrivlet.reg", "gone/Scrivlet.reg"}}, "gone/Scrivlet.reg", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : dir_.Entries()) std::filesystem::remove_all(dir_ / name);
+    std::filesystem::create_directory(dir_ / "dotfiles");
+    for (const auto& [name, to] : c.links) std::filesystem::create_symlink(to, dir_ / name);
+
+    EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 1), 1);
+    EXPECT_EQ(profile_.WriteProfileInt("Options", "Alphabet", 7), c.saved);
+    EXPECT_TRUE(std::filesystem::is_symlink(File()));
+    EXPECT_EQ(ReadWholeFile(dir_ / c.target),
+              c.saved ? kHead + kOptions + "\"Alphabet\"=dword:00000007\r\n\r\n" : "");
+    EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 1), c.saved ? 7 : 1);
+  }
+}
+
+// Saves killed with SIGKILL at random moments, over and over: the profile
+// is whole after every kill, and what they leave behind does not pile up.
+// SCRIVLET_PROFILE_KILLS sets the number of kills (100 by default).
+TEST_F(RegistryProfileTest, SavesKilledAtRandomMomentsLeaveAWholeProfile) {
+  const char* env = std::getenv("SCRIVLET_PROFILE_KILLS");
+  const int kills = env != nullptr ? std::atoi(env) : 100;
+  // Two sets of values, saved in turn; the test reads which set each value is from.
+  const auto valueOf = [](int set, int i) { return set * 1000 + i; };
+  const auto textOf = [](int set) { return set == 0 ? AllBytes() : std::string(300, 'b'); };
+  constexpr int kInts = 6;
+  std::mt19937 random(20240607);
+  std::size_t mostLeftBehind = 0;
+  int killedWithAFileLeft = 0;
+  for (int kill = 0; kill < kills; ++kill) {
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+      RegistryProfile profile;
+      Aim(profile);
+      for (int set = 0;; set ^= 1) {
+        for (int i = 0; i < kInts; ++i) profile.WriteProfileInt("Options", "V" + std::to_string(i), valueOf(set, i));
+        profile.WriteProfileString("Options", "Text", textOf(set));
+      }
+    }
+    ::usleep(static_cast<useconds_t>(random() % 4000));
+    ::kill(saver, SIGKILL);
+    ASSERT_EQ(::waitpid(saver, nullptr, 0), saver);
+
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    ASSERT_NE(profile_.FileState(), ProfileFileState::kNotUnderstood);
+    for (int i = 0; i < kInts; ++i) {
+      const int value = profile_.GetProfileInt("Options", "V" + std::to_string(i), -1);
+      EXPECT_TRUE(value == -1 || value == valueOf(0, i) || value == valueOf(1, i)) << value;
+    }
+    const std::string text = profile_.GetProfileString("Options", "Text", "absent");
+    EXPECT_TRUE(text == "absent" || text == textOf(0) || text == textOf(1));
+    const std::size_t leftBehind = TemporaryFiles(dir_).size();
+    mostLeftBehind = std::max(mostLeftBehind, leftBehind);
+    killedWithAFileLeft += leftBehind > 0 ? 1 : 0;
+  }
+  EXPECT_EQ(notices_, std::vector<std::string>{});
+  ASSERT_TRUE(profile_.WriteProfileInt("Options", "V0", 0));
+  EXPECT_EQ(TemporaryFiles(dir_), std::vector<std::string>{});
+  std::printf("%d kills, %d left a temporary file, at most %zu at once\n", kills, killedWithAFileLeft,
+              mostLeftBehind);
 }
 
 }  // namespace
