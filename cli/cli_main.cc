@@ -20,6 +20,7 @@ constexpr int kExitDone = 0;
 constexpr int kExitUsage = 1;
 constexpr int kExitSource = 2;
 constexpr int kExitOutput = 3;
+constexpr int kExitProfile = 4;
 constexpr int kExitInterrupted = 130;
 
 // Set by the first Ctrl+C; a second one ends the program at once.
@@ -36,11 +37,30 @@ void CatchFirstInterrupt() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+// Why --profile cannot be honoured; empty when it can or was not given.
+std::string g_profileRefusal;
+
+// Loads the desktop program's settings. A profile that is missing or cannot
+// be read is not quietly replaced by the defaults: the run stops instead.
 void LoadSavedProfile(RecoverySettings& settings) {
   RegistryProfile profile;
-  profile.SetRegistryKey(kProfileCompany);
-  profile.SetProfileName(kProfileName);
+  profile.SetRegistryKey("Halvorn");
+  profile.SetProfileName("Scrivlet");
+  profile.SetNoticeHandler([](const std::string&) {});  // said below, as a refusal
   LoadRecoverySettings(profile, settings);
+  const std::string path = profile.FilePath();
+  switch (profile.FileState()) {
+    case ProfileFileState::kRead:
+      g_profileRefusal.clear();
+      break;
+    case ProfileFileState::kAbsent:
+      g_profileRefusal = path.empty() ? "there is no home folder to find the saved settings in"
+                                      : "no settings have been saved: " + path + " does not exist or is empty";
+      break;
+    default:
+      g_profileRefusal = "cannot read the saved settings in " + path + " (" + profile.FileProblem() + ")";
+      break;
+  }
 }
 
 void DrawProgress(int done, int total) {
@@ -82,10 +102,14 @@ int main(int argc, char** argv) {
     return kExitDone;
   }
 
-  ConfigureDriveA(options.source.drive);
-  std::string warning;
-  const std::unique_ptr<SectorSource> source = OpenDriveA(&error, &warning);
-  if (source == nullptr) {
+  if (!g_profileRefusal.empty()) {
+    std::fprintf(stderr, "scrivlet-cli: --profile: %s; leave out --profile to start from the defaults\n",
+                 g_profileRefusal.c_str());
+    return kExitProfile;
+  }
+
+  ConfigureDriveA({options.source, options.mapfile});
+  if (!OpenDriveA(&error)) {
     std::fprintf(stderr, "scrivlet-cli: %s\n", error.c_str());
     return kExitSource;
   }

@@ -205,5 +205,5 @@ std::string CliUsage() {
          "Prints the summary on standard output. Ctrl+C stops the scan after the\n"
          "sector being read and keeps what was recovered so far.\n"
          "Exit status: 0 done, 1 bad usage, 2 SOURCE cannot be opened, 3 OUTPUT\n"
-         "cannot be written, 130 stopped by Ctrl+C.\n";
+         "cannot be written, 4 no saved settings for --profile, 130 stopped by Ctrl+C.\n";
 }

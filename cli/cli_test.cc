@@ -1,14 +1,17 @@
 // Runs the scrivlet-cli program end to end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 
-#include "app/version.h"
-#include "testing/temp_dir.h"
+#include "platform/reg_export_for_test.h"
+#include "platform/scoped_temp_dir.h"
 
 namespace {
 
@@ -29,9 +32,11 @@ class CliTest : public ::testing::Test {
     WriteWholeFile(image_, disk);
   }
 
-  Result Run(const std::string& args) {
+  // Runs scrivlet-cli with `args`, and `env` ("NAME=value ...") in its environment.
+  Result Run(const std::string& args, const std::string& env = "") {
     Result r;
-    std::string cmd = std::string(SCRIVLET_CLI_PATH) + " " + args + " >" + dir_ + "/stdout 2>" + dir_ + "/stderr";
+    std::string cmd = (env.empty() ? "" : env + " ") + std::string(SCRIVLET_CLI_PATH) + " " + args + " >" + dir_ +
+                      "/stdout 2>" + dir_ + "/stderr";
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.out = ReadWholeFile(dir_ + "/stdout");
@@ -189,18 +194,48 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(version.out, "scrivlet-cli (" + std::string(kVersionText) + ")\n");
 }
 
-// FNV-1a, 64 bits: a checksum of the recovered text, small enough to keep here.
-std::uint64_t Fnv1a64(const std::string& bytes) {
-  std::uint64_t hash = 0xCBF29CE484222325u;
-  for (char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001B3u;
+// --profile takes the desktop program's settings, in whichever form the
+// profile is; when there are none to take, the run stops rather than
+// recover with settings the user did not ask for.
+TEST_F(CliTest, ProfileIsUsedOrTheRunStops) {
+  const std::string config = dir_ + "/config";
+  const std::string file = config + "/Halvorn/Scrivlet.reg";
+  struct Case {
+    const char* what;
+    std::optional<std::string> profile;  // nullopt: none
+    int status;
+    std::string stderrHas;
+  };
+  const Case cases[] = {
+      {"regedit's export", kUtf16LeBom + Utf16LeOf(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                                                    u"[HKEY_CURRENT_USER\\Software\\Halvorn\\Scrivlet\\Options]\r\n"
+                                                    u"\"WriteSec\"=dword:00000001\r\n"),
+       0, ""},
+      {"none saved", std::nullopt, 4, "scrivlet-cli: --profile: no settings have been saved: " + file},
+      {"not a profile", "hello\r\n", 4,
+       "scrivlet-cli: --profile: cannot read the saved settings in " + file + " (it does not begin with"},
+      {"not a plain file", "", 4, "(it is not a plain file); leave out --profile to start from the defaults\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(config);
+    std::filesystem::create_directories(config + "/Halvorn");
+    if (c.profile && c.profile->empty()) {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else if (c.profile) {
+      WriteWholeFile(file, *c.profile);
+    }
+    std::filesystem::remove(dir_ + "/out.txt");
+    Result r = Run("--profile --quiet " + image_ + " " + dir_ + "/out.txt", "XDG_CONFIG_HOME=" + config);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.stderrHas), std::string::npos) << r.err;
+    // The profile's WriteSec labels the output; a refused run writes nothing.
+    const std::string out = ReadWholeFile(dir_ + "/out.txt");
+    EXPECT_EQ(out.find("\rHead: ") != std::string::npos, c.status == 0);
+    EXPECT_EQ(std::filesystem::exists(dir_ + "/out.txt"), c.status == 0);
   }
-  return hash;
 }
 
-// The sample and its mapfile give the summary the README shows, and exactly
-// the text they have always given.
 TEST_F(CliTest, TheBundledSampleDiskRecovers) {
   std::string sample = std::string(SCRIVLET_SOURCE_DIR) + "/samples/damaged-disk";
   Result r = Run("--quiet --mapfile=" + sample + ".map " + sample + ".img " + dir_ + "/sample.txt");
