@@ -133,7 +133,7 @@ FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::str
   };
   // O_NONBLOCK keeps a FIFO at the path from blocking the open.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT ? FileRead::kMissing : failed(errno);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::kMissing : failed(errno);
   struct stat st {};
   FileRead outcome = FileRead::kRead;
   if (::fstat(fd, &st) != 0) {

@@ -8,7 +8,7 @@
 
 enum class FileRead {
   kRead,          // `contents` holds the whole file
-  kMissing,       // nothing at the path (or a symbolic link to nothing)
+  kMissing,       // nothing at the path: no file, a link to nothing, a path through a plain file
   kNotPlainFile,  // a folder, a FIFO, a device or a socket
   kTooLarge,      // longer than the limit
   kFailed,        // the file is there but could not be read (no permission, I/O error)

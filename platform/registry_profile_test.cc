@@ -569,6 +569,10 @@ TEST_F(RegistryProfileTest, SaveFailsWhenTheFolderCannotBeMade) {
   profile_.SetFilePath(dir_ / "plain/Halvorn/Scrivlet.reg");
   EXPECT_FALSE(profile_.WriteProfileInt("Options", "Alphabet", 7));
   EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 1), 1);
+  // There is no profile there, and the notice says why none can be saved.
+  EXPECT_EQ(profile_.FileState(), ProfileFileState::kAbsent);
+  EXPECT_EQ(notices_, std::vector<std::string>{"cannot save the profile " + (dir_ / "plain/Halvorn/Scrivlet.reg") +
+                                               ": its folder cannot be made (Not a directory)"});
 }
 
 class FailingRename : public RegistryProfile {
