@@ -1,0 +1,108 @@
+// libFuzzer entry point for the registry export reader and writer and for
+// the profile that loads and saves through them. Not part of the normal
+// build; with clang:
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
+//     platform/reg_file_fuzz.cc platform/reg_file.cc platform/reg_file_form.cc \
+//     platform/unicode_text.cc platform/cp1252.cc platform/registry_profile.cc \
+//     platform/atomic_file.cc -o reg-file-fuzz
+//   mkdir -p corpus && ./reg-file-fuzz -max_total_time=600 \
+//     -dict=platform/fuzz/reg_file.dict corpus platform/fuzz/reg_file_seeds
+// Besides crashes, it stops on a broken promise: a file that was read must
+// be written back in its own form and read back the same; a value saved to
+// any profile must read back as saved; a profile that could not be read
+// must survive the save, moved aside. The profile's part writes files and
+// runs some hundred inputs a second; SCRIVLET_FUZZ_PARSER_ONLY=1 in the
+// environment leaves it out, for many thousands a second on the parser.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/reg_file.h"
+#include "platform/registry_profile.h"
+
+namespace {
+
+void Require(bool promise, const char* what) {
+  if (!promise) {
+    std::fprintf(stderr, "broken promise: %s\n", what);
+    std::abort();
+  }
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder of this process's own for the profile, on a RAM disk when there is one.
+const std::string& ProfileFolder() {
+  static const std::string folder = [] {
+    const std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string path = base + "/reg-file-fuzz-" + std::to_string(::getpid());
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+void CheckRoundTrip(const std::string& input) {
+  RegFile file;
+  if (!file.Parse(input)) return;
+  const std::string written = file.Serialize();
+  RegFile again;
+  Require(again.Parse(written), "a written file reads");
+  Require(again == file, "a written file reads back the same");
+  Require(again.Serialize() == written, "writing is stable");
+
+  // A value set like the profile sets one is written in the file's form.
+  const std::string key = "HKEY_CURRENT_USER\\Software\\Halvorn\\Scrivlet\\Options";
+  const std::string text = input.substr(0, 64);
+  if (file.Set(key, "Fuzzed", RegValue::String(text))) {
+    Require(again.Parse(file.Serialize()), "a file with a new value reads");
+    const RegValue* value = again.Find(key, "Fuzzed");
+    Require(value != nullptr && *value == RegValue::String(text), "a new value reads back");
+  }
+}
+
+void CheckProfile(const std::string& input) {
+  const std::string path = ProfileFolder() + "/Scrivlet.reg";
+  std::filesystem::remove_all(ProfileFolder());
+  std::filesystem::create_directories(ProfileFolder());
+  std::ofstream(path, std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
+
+  RegistryProfile profile;
+  profile.SetRegistryKey("Halvorn");
+  profile.SetProfileName("Scrivlet");
+  profile.SetFilePath(path);
+  profile.SetNoticeHandler([](const std::string&) {});
+  profile.GetProfileInt("Options", "Alphabet", 1);
+  profile.GetProfileString("Options", "MoreValid", "");
+  const ProfileFileState found = profile.FileState();
+  // Bytes from the input as a setting's string, NUL bytes and all.
+  const std::string setting = input.substr(input.size() / 2, 40);
+  Require(profile.WriteProfileString("Options", "IgnoreChars", setting), "a plain file takes a save");
+  Require(profile.GetProfileString("Options", "IgnoreChars", "?") == setting.substr(0, setting.find('\0')),
+          "a saved string reads back");
+  Require(profile.WriteProfileInt("Options", "Alphabet", 7) && profile.GetProfileInt("Options", "Alphabet", 1) == 7,
+          "a saved integer reads back");
+  if (found == ProfileFileState::kNotUnderstood) {
+    Require(ReadAll(path + ".unreadable") == input, "a file that could not be read is kept");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  static const bool parserOnly = std::getenv("SCRIVLET_FUZZ_PARSER_ONLY") != nullptr;
+  CheckRoundTrip(input);
+  if (!parserOnly) CheckProfile(input);
+  return 0;
+}
