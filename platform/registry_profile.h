@@ -39,7 +39,7 @@ enum class ProfileFileState {
   kAbsent,         // no file, or one with nothing in it: every value has its default
   kRead,           // read and understood
   kUnreadable,     // there, but could not be read: never written over
-  kNotUnderstood,  // read, but not a registry export file: moved aside by the next write
+  kNotUnderstood,  // not a registry export file, or too large for one: moved aside by the next write
 };
 
 class RegistryProfile {
