@@ -41,16 +41,26 @@ std::string ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A folder of this process's own for the profile, on a RAM disk when there is one.
-const std::string& ProfileFolder() {
-  static const std::string folder = [] {
+// A folder of this process's own for the profile, on a RAM disk when there
+// is one; removed when the process exits.
+class ProfileFolder {
+ public:
+  ProfileFolder() {
     const std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string path = base + "/reg-file-fuzz-" + std::to_string(::getpid());
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return folder;
-}
+    path_ = base + "/reg-file-fuzz-" + std::to_string(::getpid());
+  }
+  ~ProfileFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ProfileFolder(const ProfileFolder&) = delete;
+  ProfileFolder& operator=(const ProfileFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 void CheckRoundTrip(const std::string& input) {
   RegFile file;
@@ -72,9 +82,10 @@ void CheckRoundTrip(const std::string& input) {
 }
 
 void CheckProfile(const std::string& input) {
-  const std::string path = ProfileFolder() + "/Scrivlet.reg";
-  std::filesystem::remove_all(ProfileFolder());
-  std::filesystem::create_directories(ProfileFolder());
+  static const ProfileFolder folder;
+  const std::string path = folder.path() + "/Scrivlet.reg";
+  std::filesystem::remove_all(folder.path());
+  std::filesystem::create_directories(folder.path());
   std::ofstream(path, std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
 
   RegistryProfile profile;
