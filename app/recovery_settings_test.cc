@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/reg_export_for_test.h"
 #include "platform/registry_profile.h"
+#include "testing/reg_export.h"
 #include "testing/temp_dir.h"
 
 namespace {

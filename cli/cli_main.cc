@@ -44,8 +44,8 @@ std::string g_profileRefusal;
 // be read is not quietly replaced by the defaults: the run stops instead.
 void LoadSavedProfile(RecoverySettings& settings) {
   RegistryProfile profile;
-  profile.SetRegistryKey("Halvorn");
-  profile.SetProfileName("Scrivlet");
+  profile.SetRegistryKey(kProfileCompany);
+  profile.SetProfileName(kProfileName);
   profile.SetNoticeHandler([](const std::string&) {});  // said below, as a refusal
   LoadRecoverySettings(profile, settings);
   const std::string path = profile.FilePath();
@@ -108,8 +108,10 @@ int main(int argc, char** argv) {
     return kExitProfile;
   }
 
-  ConfigureDriveA({options.source, options.mapfile});
-  if (!OpenDriveA(&error)) {
+  ConfigureDriveA(options.source.drive);
+  std::string warning;
+  const std::unique_ptr<SectorSource> source = OpenDriveA(&error, &warning);
+  if (source == nullptr) {
     std::fprintf(stderr, "scrivlet-cli: %s\n", error.c_str());
     return kExitSource;
   }

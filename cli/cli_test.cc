@@ -10,8 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/reg_export_for_test.h"
-#include "platform/scoped_temp_dir.h"
+#include "app/version.h"
+#include "testing/reg_export.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
@@ -236,6 +237,18 @@ TEST_F(CliTest, ProfileIsUsedOrTheRunStops) {
   }
 }
 
+// FNV-1a, 64 bits: a checksum of the recovered text, small enough to keep here.
+std::uint64_t Fnv1a64(const std::string& bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3u;
+  }
+  return hash;
+}
+
+// The sample and its mapfile give the summary the README shows, and exactly
+// the text they have always given.
 TEST_F(CliTest, TheBundledSampleDiskRecovers) {
   std::string sample = std::string(SCRIVLET_SOURCE_DIR) + "/samples/damaged-disk";
   Result r = Run("--quiet --mapfile=" + sample + ".map " + sample + ".img " + dir_ + "/sample.txt");

@@ -1,12 +1,12 @@
 // libFuzzer entry point for the registry export reader and writer and for
-// the profile that loads and saves through them. Not part of the normal
-// build; with clang:
+// the profile that loads and saves through them. Built with SCRIVLET_FUZZ
+// (see tools/fuzz.sh); by hand:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
 //     platform/reg_file_fuzz.cc platform/reg_file.cc platform/reg_file_form.cc \
 //     platform/unicode_text.cc platform/cp1252.cc platform/registry_profile.cc \
-//     platform/atomic_file.cc -o reg-file-fuzz
-//   mkdir -p corpus && ./reg-file-fuzz -max_total_time=600 \
-//     -dict=platform/fuzz/reg_file.dict corpus platform/fuzz/reg_file_seeds
+//     platform/atomic_file.cc -o reg_file_fuzz
+//   mkdir -p corpus && ./reg_file_fuzz -max_total_time=600 \
+//     -dict=platform/reg_file_fuzz.dict corpus platform/reg_file_fuzz_seeds
 // Besides crashes, it stops on a broken promise: a file that was read must
 // be written back in its own form and read back the same; a value saved to
 // any profile must read back as saved; a profile that could not be read

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/reg_export_for_test.h"
+#include "testing/reg_export.h"
 
 namespace {
 

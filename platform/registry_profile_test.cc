@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/reg_export_for_test.h"
-#include "platform/scoped_temp_dir.h"
+#include "testing/reg_export.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -13,6 +13,7 @@ for fuzzer in "$build"/fuzz/*; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
   seeds=$(find . -path ./build\* -prune -o -type d -name "${name}_seeds" -print | head -1)
+  dict=$(find . -path ./build\* -prune -o -type f -name "${name}.dict" -print | head -1)  # the format's tokens
   corpus=fuzz-corpus/$name
   mkdir -p "$corpus"
   if [ "$seconds" = 0 ]; then
@@ -20,7 +21,7 @@ for fuzzer in "$build"/fuzz/*; do
     "$fuzzer" -runs=0 ${seeds:+"$seeds"} "$corpus" 2>&1 | tail -1 || status=1
   else
     echo "-- $name: $seconds s"
-    "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 "$corpus" ${seeds:+"$seeds"} 2>&1 |
+    "$fuzzer" -max_total_time="$seconds" -print_final_stats=1 ${dict:+-dict="$dict"} "$corpus" ${seeds:+"$seeds"} 2>&1 |
       grep -E 'stat::number_of_executed_units|cov:|ERROR|SUMMARY' | tail -4 || status=1
   fi
 done
