@@ -1,11 +1,57 @@
 #include "platform/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <optional>
 #include <system_error>
+
+namespace {
+
+// The descriptor a shell-style name stands for: /dev/stdout, /dev/stderr,
+// /dev/fd/N.
+std::optional<int> InheritedDescriptor(const std::string& path) {
+  if (path == "/dev/stdout") return STDOUT_FILENO;
+  if (path == "/dev/stderr") return STDERR_FILENO;
+  const std::string prefix = "/dev/fd/";
+  if (path.size() <= prefix.size() || path.size() > prefix.size() + 9 || path.compare(0, prefix.size(), prefix) != 0 ||
+      path.find_first_not_of("0123456789", prefix.size()) != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoi(path.substr(prefix.size()));
+}
+
+// write(2) that reports a reader gone as EPIPE without raising SIGPIPE: the
+// signal, sent to this thread, is blocked for the call and then taken back.
+ssize_t WriteWithoutSigpipe(int fd, const char* data, std::size_t count) {
+  sigset_t sigpipe;
+  sigemptyset(&sigpipe);
+  sigaddset(&sigpipe, SIGPIPE);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+  sigset_t old;
+  pthread_sigmask(SIG_BLOCK, &sigpipe, &old);
+  const ssize_t n = ::write(fd, data, count);
+  const int err = errno;
+  if (n < 0 && err == EPIPE && !alreadyPending) {
+    const timespec noWait{};
+    while (sigtimedwait(&sigpipe, nullptr, &noWait) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return n;
+}
+
+}  // namespace
 
 CFile::CFile() = default;
 
@@ -19,17 +65,51 @@ bool CFile::Open(const std::string& path, unsigned flags) {
     RecordFailure("open", EINVAL);
     return false;
   }
-  int oflags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
+  if (!OpenDescriptor(path, flags)) return false;
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) {
+    RecordFailure("open", errno);
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  stream_ = !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode);
+  pipe_ = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+  buffer_.resize(kBufferSize);
+  used_ = 0;
+  return true;
+}
+
+bool CFile::OpenDescriptor(const std::string& path, unsigned flags) {
+  if (const std::optional<int> inherited = InheritedDescriptor(path)) {
+    fd_ = ::fcntl(*inherited, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) RecordFailure("open", errno);
+    return fd_ >= 0;
+  }
+  // O_NONBLOCK: a named pipe with no reader fails at once (ENXIO) instead
+  // of waiting for one; writes then wait again as usual.
+  int oflags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   if ((flags & modeCreate) != 0) oflags |= O_CREAT | O_TRUNC;
   do {
     fd_ = ::open(path.c_str(), oflags, 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
-    RecordFailure("open", errno);
+    const int err = errno;
+    struct stat info {};
+    if (err == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
+      RecordFailure("open", "it is a named pipe that no program is reading");
+    } else {
+      RecordFailure("open", err);
+    }
     return false;
   }
-  buffer_.resize(kBufferSize);
-  used_ = 0;
+  const int status = ::fcntl(fd_, F_GETFL);
+  if (status < 0 || ::fcntl(fd_, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    RecordFailure("open", errno);
+    ::close(fd_);
+    fd_ = -1;
+    return false;
+  }
   return true;
 }
 
@@ -87,8 +167,14 @@ bool CFile::Flush() {
 }
 
 bool CFile::WriteThrough(const char* data, std::size_t count) {
+  // With a stop flag, a stream is written in pieces its reader has room for,
+  // so that no single write can wait longer than the stop allows.
+  constexpr std::size_t kRoomAfterPoll = PIPE_BUF;  // a writable pipe takes this much at once
+  const bool watchReader = stream_ && stop_ != nullptr;
   while (count > 0) {
-    const ssize_t n = ::write(fd_, data, count);
+    if (watchReader && !WaitForReader()) return false;
+    const std::size_t piece = watchReader && count > kRoomAfterPoll ? kRoomAfterPoll : count;
+    const ssize_t n = pipe_ ? WriteWithoutSigpipe(fd_, data, piece) : ::write(fd_, data, piece);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // write(2) returning 0 for a non-empty request means no progress is possible.
@@ -101,7 +187,32 @@ bool CFile::WriteThrough(const char* data, std::size_t count) {
   return true;
 }
 
+bool CFile::WaitForReader() {
+  constexpr int kPollMs = 100;
+  std::optional<std::chrono::steady_clock::time_point> stopSeen;
+  for (;;) {
+    pollfd entry{fd_, POLLOUT, 0};
+    const int ready = ::poll(&entry, 1, kPollMs);
+    if (ready > 0) return true;  // room, or an error the write will report
+    if (ready < 0 && errno != EINTR) {
+      RecordFailure("write", errno);
+      return false;
+    }
+    if (stop_->load(std::memory_order_acquire) == 0) continue;
+    const auto now = std::chrono::steady_clock::now();
+    if (!stopSeen) stopSeen = now;
+    if (now - *stopSeen >= kStopGrace) {
+      RecordFailure("write", "the program reading it stopped taking text");
+      return false;
+    }
+  }
+}
+
 void CFile::RecordFailure(const std::string& what, int err) {
+  RecordFailure(what, std::system_category().message(err));
+}
+
+void CFile::RecordFailure(const std::string& what, const std::string& reason) {
   if (Failed()) return;
-  error_ = what + (path_.empty() ? "" : " '" + path_ + "'") + ": " + std::system_category().message(err);
+  error_ = what + (path_.empty() ? "" : " '" + path_ + "'") + ": " + reason;
 }

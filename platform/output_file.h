@@ -3,7 +3,10 @@
 // system calls, and reports failure instead of hiding it.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,9 @@ class CFile : public OutputSink {
 
   // Bytes gathered before they are handed to the system.
   static constexpr std::size_t kBufferSize = 64 * 1024;
+  // How long a write waits for a reader that takes nothing once a stop has
+  // been asked for (see SetStopFlag).
+  static constexpr std::chrono::milliseconds kStopGrace{2000};
 
   CFile();
   ~CFile() override;  // closes (and flushes) a file still open
@@ -26,14 +32,20 @@ class CFile : public OutputSink {
 
   // Opens `path` for writing (modeWrite is required); with modeCreate the
   // file is created (mode 0666 less the umask) or emptied, without it an
-  // existing file is overwritten from its start. Returns false when it
-  // cannot, and Error() then says why: "open '<path>': <system error text>".
+  // existing file is overwritten from its start. "/dev/stdout",
+  // "/dev/stderr" and "/dev/fd/N" name the descriptor this process already
+  // holds, as in the shells: it is written as it is, not reopened nor
+  // emptied, so a redirection's append mode holds. Opening never waits: a
+  // named pipe that no program is reading fails at once. Returns false when
+  // it cannot, and Error() then says why: "open '<path>': <reason>".
   // Opening an open CFile closes it first (a failure of that close is not
   // reported; call Close() to learn it) and starts with no failure recorded.
   bool Open(const std::string& path, unsigned flags);
 
   // Appends the bytes. Does nothing once a failure has been recorded or when
-  // the file is not open (which also records a failure).
+  // the file is not open (which also records a failure). A pipe whose
+  // reader has gone is a failure ("Broken pipe"), never the end of the
+  // process by SIGPIPE.
   void Write(const void* buffer, std::size_t count) override;
 
   // Hands the bytes written so far to the system, so that they survive the
@@ -48,19 +60,32 @@ class CFile : public OutputSink {
   // open, and again.
   bool Close();
 
+  // A pipe or terminal whose reader stops reading holds up every write to
+  // it. Once `*stop` is nonzero, a write whose reader has taken nothing for
+  // kStopGrace fails ("the program reading it stopped taking text") instead
+  // of waiting on, so that a stopped scan can end. Null (the default): writes
+  // wait for the reader as long as it takes. `stop` must outlive the writes.
+  void SetStopFlag(const std::atomic<std::int32_t>* stop) { stop_ = stop; }
+
   bool IsOpen() const;
   // True once any open, write, flush or close has failed.
   bool Failed() const;
-  // The first failure, as "<what> '<path>': <system error text>"; empty when none.
+  // The first failure, as "<what> '<path>': <reason>"; empty when none.
   const std::string& Error() const;
 
  private:
+  bool OpenDescriptor(const std::string& path, unsigned flags);
   bool WriteThrough(const char* data, std::size_t count);
+  bool WaitForReader();
   void RecordFailure(const std::string& what, int err);
+  void RecordFailure(const std::string& what, const std::string& reason);
 
   int fd_ = -1;
+  bool stream_ = false;  // a pipe, socket or terminal: written as its reader takes it
+  bool pipe_ = false;    // a pipe or socket: its reader can go away
   std::string path_;
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   std::string error_;
+  const std::atomic<std::int32_t>* stop_ = nullptr;
 };
