@@ -1,17 +1,11 @@
 #include "media/drive_a.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 #include "media/block_device_source.h"
@@ -19,8 +13,8 @@
 #include "media/file_io.h"
 #include "media/floppy_drive_finder.h"
 #include "media/image_format.h"
-#include "media/mountinfo.h"
 #include "media/rescued_sector_source.h"
+#include "media/storage_stack.h"
 
 namespace {
 
@@ -30,53 +24,6 @@ std::function<std::unique_ptr<SectorSource>()> g_factory;
 
 void SetError(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
-}
-
-// The whole disk a partition belongs to, from sysfs; `device` itself when it
-// is not a partition or sysfs does not say.
-dev_t WholeDisk(dev_t device) {
-  const std::string node =
-      "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
-  std::error_code ec;
-  const std::filesystem::path real = std::filesystem::canonical(node, ec);
-  if (ec || !std::filesystem::exists(real / "partition", ec)) return device;
-  std::ifstream in(real.parent_path() / "dev");
-  unsigned diskMajor = 0;
-  unsigned diskMinor = 0;
-  char colon = 0;
-  if (!(in >> diskMajor >> colon >> diskMinor) || colon != ':') return device;
-  return makedev(diskMajor, diskMinor);
-}
-
-// True when `device` is the block device `disk` or one of its partitions.
-bool IsOnDisk(dev_t device, dev_t disk) { return device == disk || WholeDisk(device) == disk; }
-
-// True when the file system with device number `fileSystem` is stored on the
-// block device `disk` (or a partition of it). File systems such as btrfs show
-// their files with a number of their own, so the mount table's source device
-// is checked as well.
-bool FileSystemLivesOn(dev_t fileSystem, dev_t disk) {
-  if (IsOnDisk(fileSystem, disk)) return true;
-  std::ifstream in("/proc/self/mountinfo");
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string source = MountSourceOf(text.str(), major(fileSystem), minor(fileSystem));
-  struct stat info {};
-  if (source.empty() || source[0] != '/' || ::stat(source.c_str(), &info) != 0) return false;
-  return S_ISBLK(info.st_mode) && IsOnDisk(info.st_rdev, disk);
-}
-
-// Follows a chain of symbolic links from `path` that ends at a name that
-// does not exist yet: the path a new file would be created at.
-std::filesystem::path WhereCreated(std::filesystem::path path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(path, ec)) break;
-    const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
-    if (ec) break;
-    path = target.is_absolute() ? target : path.parent_path() / target;
-  }
-  return path;
 }
 
 }  // namespace
@@ -190,22 +137,18 @@ void SetDriveASourceFactoryForTesting(std::function<std::unique_ptr<SectorSource
   g_factory = std::move(factory);
 }
 
-bool WouldOverwriteDriveA(const std::string& outputPath) {
-  const std::string sourcePath = ResolveDriveAPath();
-  struct stat source {};
-  if (sourcePath.empty() || outputPath.empty() || ::stat(sourcePath.c_str(), &source) != 0) return false;
-
-  struct stat output {};
-  if (::stat(outputPath.c_str(), &output) == 0) {
-    if (output.st_dev == source.st_dev && output.st_ino == source.st_ino) return true;
-    if (S_ISBLK(source.st_mode) && S_ISBLK(output.st_mode) && IsOnDisk(output.st_rdev, source.st_rdev)) {
-      return true;
-    }
-  } else {
-    // A new file: it lands on the file system of the directory it goes into.
-    std::filesystem::path parent = WhereCreated(outputPath).parent_path();
-    if (parent.empty()) parent = ".";
-    if (::stat(parent.c_str(), &output) != 0) return false;  // it cannot be created at all
+DriveAPart DriveAPartOverwrittenBy(const std::string& outputPath) {
+  std::string mapfile;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    mapfile = g_config.mapfile;
   }
-  return S_ISBLK(source.st_mode) && FileSystemLivesOn(output.st_dev, source.st_rdev);
+  const StorageStack storage;
+  if (storage.WriteReaches(outputPath, ResolveDriveAPath())) return DriveAPart::kSource;
+  if (storage.WriteReaches(outputPath, mapfile)) return DriveAPart::kMapfile;
+  return DriveAPart::kNone;
+}
+
+bool WouldOverwriteDriveA(const std::string& outputPath) {
+  return DriveAPartOverwrittenBy(outputPath) != DriveAPart::kNone;
 }

@@ -45,7 +45,13 @@ DiskGeometry DriveAGeometry();
 // way); an empty function restores the configured source.
 void SetDriveASourceFactoryForTesting(std::function<std::unique_ptr<SectorSource>()> factory);
 
-// True when writing a file at `outputPath` would write onto drive A:'s own
-// source: the same file or device, or a file on a file system mounted from
-// that device.
+// What of drive A: writing a file at `outputPath` would overwrite: its
+// source (the same file or device under any name, a file on a file system
+// stored on that device, or, through loop devices, on that image; or the
+// file behind a loop device that is the source), or its mapfile (the same
+// file under any name). Nothing is written to find out.
+enum class DriveAPart { kNone, kSource, kMapfile };
+DriveAPart DriveAPartOverwrittenBy(const std::string& outputPath);
+
+// True when writing a file at `outputPath` would overwrite any of drive A:.
 bool WouldOverwriteDriveA(const std::string& outputPath);

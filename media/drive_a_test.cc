@@ -285,6 +285,29 @@ TEST_F(WouldOverwriteTest, CatchesTheSourceImageUnderAnyName) {
   EXPECT_FALSE(WouldOverwriteDriveA(image_)) << "a source that does not exist cannot be overwritten";
 }
 
+// The mapfile tells which sectors of the image failed; writing over it
+// loses that as surely as writing over the image.
+TEST_F(WouldOverwriteTest, TheMapfileIsProtectedLikeTheSource) {
+  const std::string map = dir_ / "disk.map";
+  const std::string link = dir_ / "map-link";
+  WriteWholeFile(map, std::string("0 +\n0 0x200 +\n"));
+  ASSERT_EQ(::symlink(map.c_str(), link.c_str()), 0);
+  ConfigureDriveA(DriveAImage(image_, map));
+  const struct {
+    std::string output;
+    DriveAPart overwrites;
+  } cases[] = {
+      {map, DriveAPart::kMapfile},
+      {link, DriveAPart::kMapfile},
+      {image_, DriveAPart::kSource},
+      {dir_ / "out.txt", DriveAPart::kNone},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DriveAPartOverwrittenBy(c.output), c.overwrites) << c.output;
+    EXPECT_EQ(WouldOverwriteDriveA(c.output), c.overwrites != DriveAPart::kNone) << c.output;
+  }
+}
+
 TEST_F(WouldOverwriteTest, NeverWritesAnything) {
   const std::string fresh = dir_ / "fresh.txt";
   WouldOverwriteDriveA(fresh);
