@@ -155,3 +155,17 @@ bool StorageStack::WriteReaches(const std::string& target, const std::string& so
   }
   return WriteReaches(targetInfo, sourceInfo);
 }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  struct stat infoA {};
+  struct stat infoB {};
+  const bool aExists = ::stat(a.c_str(), &infoA) == 0;
+  const bool bExists = ::stat(b.c_str(), &infoB) == 0;
+  if (aExists || bExists) return aExists && bExists && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+  std::error_code ec;
+  const std::filesystem::path placeA = std::filesystem::weakly_canonical(std::filesystem::absolute(WhereCreated(a)), ec);
+  if (ec) return false;
+  const std::filesystem::path placeB = std::filesystem::weakly_canonical(std::filesystem::absolute(WhereCreated(b)), ec);
+  return !ec && placeA == placeB;
+}

@@ -38,3 +38,8 @@ class StorageStack {
  private:
   Tables tables_;
 };
+
+// True when `a` and `b` name the same file: both exist and are one file
+// (under any name, through symbolic or hard links), or neither exists and
+// both would be created at the same place.
+bool SameFile(const std::string& a, const std::string& b);

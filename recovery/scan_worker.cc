@@ -10,9 +10,9 @@
 #include "app/version.h"
 #include "floppy/sector_reader.h"
 #include "media/ddrescue_mapfile.h"
-#include "media/drive_a.h"
 #include "platform/atomic_file.h"
 #include "platform/vwin32.h"
+#include "recovery/output_conflict.h"
 #include "recovery/scan_options.h"
 #include "recovery/scan_host.h"
 #include "recovery/word_filter.h"
@@ -63,12 +63,13 @@ class Scan {
  private:
   bool OpenOutput() {
     const std::string& path = host_.OutputPath();
-    if (WouldOverwriteDriveA(path)) {
-      failure_ = "The output file '" + path +
-                 "' is on the disk being recovered; nothing was written to it. Choose a file on another disk.";
+    failure_ = FindOutputConflict(path, options_.writeMapfile);
+    if (!failure_.empty()) {
+      sectorMarks_.clear();  // nothing is written, no mapfile either
       return false;
     }
     CFile& file = host_.OutputFile();
+    file.SetStopFlag(&host_.StopFlag());  // a reader that stops taking text cannot hold up a Stop
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
       failure_ = "The output file could not be created: " + file.Error();
       return false;

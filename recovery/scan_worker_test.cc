@@ -8,6 +8,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -323,7 +324,13 @@ INSTANTIATE_TEST_SUITE_P(
                           "No space left on device"},
         OutputFailureCase{"MissingFolder", [](const std::string& d) { return d + "/missing/out.txt"; },
                           "No such file or directory"},
-        OutputFailureCase{"Folder", [](const std::string& d) { return d; }, "could not be created"}),
+        OutputFailureCase{"Folder", [](const std::string& d) { return d; }, "could not be created"},
+        OutputFailureCase{"PipeNobodyReads",
+                          [](const std::string& d) {
+                            ::mkfifo((d + "/pipe").c_str(), 0600);
+                            return d + "/pipe";
+                          },
+                          "it is a named pipe that no program is reading"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ScanWorkerTest, OutputOntoTheSourceImageIsRefusedAndLeavesItUnchanged) {
@@ -338,6 +345,39 @@ TEST_F(ScanWorkerTest, OutputOntoTheSourceImageIsRefusedAndLeavesItUnchanged) {
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 0);
   std::string after = ReadWholeFile(image);
   EXPECT_TRUE(after == std::string(bytes_.begin(), bytes_.end()));
+}
+
+// Neither the text nor the scan's mapfile may replace the image, the
+// mapfile it came with, or each other; the scan then reads nothing.
+TEST_F(ScanWorkerTest, TheFilesAScanWritesOverwriteNothingItReads) {
+  FakeSectorSource::UninstallDriveA();
+  const std::string image = dir_ + "/disk.img";
+  const std::string rescueMap = dir_ + "/disk.map";
+  const std::string map = "0 +\n0 0x168000 +\n";
+  WriteWholeFile(image, bytes_);
+  WriteWholeFile(rescueMap, map);
+  ConfigureDriveA(DriveAImage(image, rescueMap));
+  const struct {
+    std::string output, writeMapfile, says;
+  } cases[] = {
+      {rescueMap, "", "The output file '" + rescueMap + "' is the mapfile of the disk being recovered"},
+      {dir_ + "/out.txt", image, "The mapfile to write, '" + image + "', is on the disk being recovered"},
+      {dir_ + "/out.txt", rescueMap, "The mapfile to write, '" + rescueMap + "', is the mapfile of the disk"},
+      {dir_ + "/out.txt", dir_ + "/./out.txt", "The mapfile to write, '" + dir_ + "/./out.txt', is the output file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    output_ = c.output;
+    ScanOptions options;
+    options.writeMapfile = c.writeMapfile;
+    RecordingHost& h = Scan(0, false, options);
+    const std::string last = LastStatus(h);
+    EXPECT_NE(last.find("\r\n" + c.says), std::string::npos) << last;
+    EXPECT_EQ(Count(h, WM_SCAN_STEP), 0);
+    EXPECT_TRUE(ReadWholeFile(image) == std::string(bytes_.begin(), bytes_.end()));
+    EXPECT_EQ(ReadWholeFile(rescueMap), map);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.txt"));
+  }
 }
 
 // How a damaged sector (its data fails the CRC on every attempt), a missing

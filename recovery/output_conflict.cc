@@ -1,0 +1,29 @@
+#include "recovery/output_conflict.h"
+
+#include "media/drive_a.h"
+#include "media/storage_stack.h"
+
+std::string FindOutputConflict(const std::string& outputPath, const std::string& writeMapfile) {
+  switch (DriveAPartOverwrittenBy(outputPath)) {
+    case DriveAPart::kSource:
+      return "The output file '" + outputPath +
+             "' is on the disk being recovered; nothing was written to it. Choose a file on another disk.";
+    case DriveAPart::kMapfile:
+      return "The output file '" + outputPath +
+             "' is the mapfile of the disk being recovered; nothing was written to it. Choose another file.";
+    case DriveAPart::kNone:
+      break;
+  }
+  if (writeMapfile.empty()) return "";
+  const std::string mapfile = "The mapfile to write, '" + writeMapfile + "', ";
+  switch (DriveAPartOverwrittenBy(writeMapfile)) {
+    case DriveAPart::kSource:
+      return mapfile + "is on the disk being recovered; nothing was written. Choose a file on another disk.";
+    case DriveAPart::kMapfile:
+      return mapfile + "is the mapfile of the disk being recovered; nothing was written. Choose another file.";
+    case DriveAPart::kNone:
+      break;
+  }
+  if (SameFile(writeMapfile, outputPath)) return mapfile + "is the output file; nothing was written. Choose another file.";
+  return "";
+}
