@@ -1,11 +1,14 @@
 #include "platform/output_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -220,6 +223,117 @@ TEST_F(OutputFileTest, InterruptedAndPartialWritesLoseNothing) {
   ASSERT_TRUE(opened) << file.Error();
   EXPECT_TRUE(closed) << file.Error();
   EXPECT_TRUE(received == expected) << "received " << received.size() << " of " << expected.size() << " bytes";
+}
+
+// Opening never waits for a reader: with none the open fails at once and
+// says why; with one the text reaches it.
+TEST_F(OutputFileTest, ANamedPipeIsWrittenOnlyWhileSomeoneReadsIt) {
+  const std::string fifo = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  CFile file;
+  EXPECT_FALSE(file.Open(fifo, CFile::modeCreate | CFile::modeWrite));
+  EXPECT_EQ(file.Error(), "open '" + fifo + "': it is a named pipe that no program is reading");
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(file.Open(fifo, CFile::modeCreate | CFile::modeWrite)) << file.Error();
+  file.Write("recovered", 9);
+  EXPECT_TRUE(file.Close()) << file.Error();
+  char got[32] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 9);
+  EXPECT_EQ(std::string(got), "recovered");
+  EXPECT_EQ(::read(reader, got, sizeof got), 0) << "closed: the reader sees the end";
+  ::close(reader);
+}
+
+// "/dev/stdout" and "/dev/fd/N" write to the descriptor already held, as a
+// shell redirection set it up: nothing is emptied, append mode holds, and
+// the descriptor stays open for its owner.
+TEST_F(OutputFileTest, ShellNamesOfDescriptorsWriteTheOneAlreadyOpen) {
+  for (const bool viaStdout : {false, true}) {
+    SCOPED_TRACE(viaStdout ? "/dev/stdout" : "/dev/fd/N");
+    WriteWholeFile(File(), "before,");
+    const int held = ::open(File().c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(held, 0);
+    const int savedStdout = ::dup(STDOUT_FILENO);
+    if (viaStdout) ::dup2(held, STDOUT_FILENO);
+    CFile file;
+    const bool opened = file.Open(viaStdout ? "/dev/stdout" : "/dev/fd/" + std::to_string(held),
+                                  CFile::modeCreate | CFile::modeWrite);
+    file.Write("text,", 5);
+    const bool closed = file.Close();
+    const bool stillOpen = ::write(viaStdout ? STDOUT_FILENO : held, "owner", 5) == 5;
+    ::dup2(savedStdout, STDOUT_FILENO);
+    ::close(savedStdout);
+    ::close(held);
+    EXPECT_TRUE(opened) << file.Error();
+    EXPECT_TRUE(closed) << file.Error();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(ReadWholeFile(File()), "before,text,owner");
+  }
+  CFile closedOne;
+  EXPECT_FALSE(closedOne.Open("/dev/fd/999", CFile::modeWrite));
+  EXPECT_EQ(closedOne.Error(), "open '/dev/fd/999': Bad file descriptor");
+}
+
+// A reader that goes away ends the writing with a failure the caller can
+// report; the process is not killed by SIGPIPE (its default action here).
+TEST_F(OutputFileTest, AReaderThatGoesAwayIsAFailureNotTheEnd) {
+  struct sigaction byDefault {};
+  struct sigaction previous {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &byDefault, &previous);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  const std::string name = "/dev/fd/" + std::to_string(fds[1]);
+  CFile file;
+  ASSERT_TRUE(file.Open(name, CFile::modeWrite)) << file.Error();
+  file.Write("lost", 4);
+  EXPECT_FALSE(file.Close());
+  EXPECT_EQ(file.Error(), "write '" + name + "': Broken pipe");
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0) << "no SIGPIPE left to arrive later";
+  ::close(fds[1]);
+  sigaction(SIGPIPE, &previous, nullptr);
+}
+
+// Once a stop is asked for, a reader that takes nothing no longer holds the
+// writer; one that keeps reading, however slowly, still gets every byte.
+TEST_F(OutputFileTest, AStopGivesUpOnAReaderThatTakesNothing) {
+  const std::string text = Pattern(256 * 1024, 5);
+  for (const bool readerReads : {false, true}) {
+    SCOPED_TRACE(readerReads ? "slow reader" : "stuck reader");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::string received;
+    std::thread reader([&] {
+      if (!readerReads) return;
+      char chunk[16384];
+      for (ssize_t n; (n = ::read(fds[0], chunk, sizeof chunk)) > 0;) {
+        received.append(chunk, static_cast<std::size_t>(n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    const std::atomic<std::int32_t> stop{1};
+    CFile file;
+    file.SetStopFlag(&stop);
+    ASSERT_TRUE(file.Open("/dev/fd/" + std::to_string(fds[1]), CFile::modeWrite)) << file.Error();
+    file.Write(text.data(), text.size());
+    const bool closed = file.Close();
+    ::close(fds[1]);
+    reader.join();
+    ::close(fds[0]);
+    if (readerReads) {
+      EXPECT_TRUE(closed) << file.Error();
+      EXPECT_TRUE(received == text) << received.size() << " of " << text.size() << " bytes";
+    } else {
+      EXPECT_FALSE(closed);
+      EXPECT_EQ(file.Error(), "write '/dev/fd/" + std::to_string(fds[1]) +
+                                  "': the program reading it stopped taking text");
+    }
+  }
 }
 
 }  // namespace
