@@ -18,7 +18,8 @@ class BlockDeviceSource : public SectorSource {
   // Opens `path` read-only. Null when it cannot be opened; then `error` (if
   // given) says why. (Any readable file works; drive A: uses it for block
   // devices.) The layout is chosen as for a raw image of the medium's size
-  // (GeometryForSize), with `warning` when the size is no PC floppy's.
+  // (GeometryForSize), with `warning` when the size is no PC floppy's or does
+  // not match a given --geometry.
   static std::unique_ptr<BlockDeviceSource> Open(const std::string& path, const MediaOptions& options,
                                                  std::string* error, std::string* warning);
 

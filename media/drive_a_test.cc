@@ -101,11 +101,31 @@ TEST_F(DriveATest, GivenGeometryOverridesTheSize) {
   std::unique_ptr<SectorSource> source = OpenDriveA(nullptr, &warning);
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(source->Geometry(), config.media.geometry);
-  EXPECT_EQ(warning, "");
+  EXPECT_EQ(warning, "'" + path + "' holds 1474560 bytes and --geometry=80/2/9 makes 737280: the bytes past "
+                     "that are not read");
   std::array<std::uint8_t, 512> buffer{};
   ASSERT_EQ(source->ReadSector(1, 0, 0, 0, buffer.data()), SectorStatus::kGood);
   EXPECT_TRUE(IsStampedSector(buffer.data(), 18)) << "cylinder 1 starts after two tracks of 9";
   EXPECT_EQ(DriveAGeometry(), config.media.geometry);
+}
+
+// A layout larger than the image reads its sectors past the end as missing:
+// the user hears of it, and the sectors the image has read as usual.
+TEST_F(DriveATest, AGivenGeometryLargerThanTheImageIsToldOf) {
+  const std::string path = dir_ / "disk.img";
+  WriteWholeFile(path, StampedImage(ByteCount(kHighDensity1440)));
+  DriveAConfig config = DriveAImage(path);
+  config.media.geometry = DiskGeometry{2, 255, 255, 512};
+  ConfigureDriveA(config);
+  std::string warning;
+  std::unique_ptr<SectorSource> source = OpenDriveA(nullptr, &warning);
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(warning, "'" + path + "' holds 1474560 bytes and --geometry=255/2/255 makes 66585600: the sectors "
+                     "past its end cannot be read");
+  std::array<std::uint8_t, 512> buffer{};
+  ASSERT_EQ(ReadSectorNumber(*source, 2879, buffer.data()), SectorStatus::kGood);
+  EXPECT_TRUE(IsStampedSector(buffer.data(), 2879));
+  EXPECT_EQ(ReadSectorNumber(*source, 2880, buffer.data()), SectorStatus::kNoData);
 }
 
 TEST_F(DriveATest, FormatIsChosenByNameOrElseByContent) {

@@ -9,7 +9,17 @@
 
 DiskGeometry GeometryForSize(const std::string& path, std::uint64_t bytes, const MediaOptions& options,
                              std::string* warning) {
-  if (options.geometry) return *options.geometry;
+  if (const std::optional<DiskGeometry>& g = options.geometry) {
+    const std::uint64_t needed = ByteCount(*g);
+    if (warning != nullptr && bytes != needed) {
+      const std::string layout = std::to_string(g->Cylinders) + "/" + std::to_string(g->Heads) + "/" +
+                                 std::to_string(g->SectorsPerTrack);
+      *warning = "'" + path + "' holds " + std::to_string(bytes) + " bytes and --geometry=" + layout + " makes " +
+                 std::to_string(needed) +
+                 (bytes < needed ? ": the sectors past its end cannot be read" : ": the bytes past that are not read");
+    }
+    return *g;
+  }
   if (std::optional<DiskGeometry> g = PcFloppyGeometryOfSize(bytes)) return *g;
   if (warning != nullptr) {
     *warning = "'" + path + "' holds " + std::to_string(bytes) +

@@ -49,6 +49,7 @@ std::unique_ptr<SectorSource> OpenRawImage(const std::string& path, const MediaO
 
 // The layout a disk (image or device) of `bytes` bytes is read with, given
 // the --geometry override; with neither a size nor an override to go by,
-// the 1.44 MB layout and a warning naming `path`.
+// the 1.44 MB layout and a warning naming `path`. An override that does not
+// span exactly `bytes` is taken with a warning saying what is not read.
 DiskGeometry GeometryForSize(const std::string& path, std::uint64_t bytes, const MediaOptions& options,
                              std::string* warning);
