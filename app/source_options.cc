@@ -66,6 +66,10 @@ bool ApplySourceOption(const std::string& name, const std::optional<std::string>
       error = name + " needs a file name";
       return false;
     }
+    if (*value == "-") {
+      error = name + " needs a file name; '-' (a standard stream) cannot be used for a mapfile";
+      return false;
+    }
     (name == "--mapfile" ? o.drive.mapfile : o.scan.writeMapfile) = *value;
   } else if (name == "--format") {
     if (FindImageFormat(*value) == nullptr) {

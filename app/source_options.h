@@ -25,8 +25,8 @@ SourceOptionKind FindSourceOption(const std::string& name);
 
 // Applies option `name` (as FindSourceOption knows it) with `value` (none
 // for a flag) to `options`. False with `error` for a bad or missing value,
-// or a value given to a flag. Empty file names and names of no image format
-// are bad values.
+// or a value given to a flag. Empty file names, "-" for a mapfile and names
+// of no image format are bad values.
 bool ApplySourceOption(const std::string& name, const std::optional<std::string>& value, SourceOptions& options,
                        std::string& error);
 

@@ -27,6 +27,9 @@ TEST(SourceOptions, ParsesGeometries) {
       {"80//9", std::nullopt},
       {"", std::nullopt},
       {"99999999999999999999/2/9", std::nullopt},
+      {"0x50/2/18", std::nullopt},  // numbers are decimal
+      {" 80/2/9", std::nullopt},
+      {"80/2/9 ", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -44,6 +47,8 @@ TEST(SourceOptions, AppliesEachOptionAndRefusesBadValues) {
       {"--mapfile", "", "--mapfile needs a file name"},
       {"--mapfile", std::nullopt, "--mapfile needs a value (--mapfile=...)"},
       {"--write-mapfile", "", "--write-mapfile needs a file name"},
+      {"--write-mapfile", "-", "--write-mapfile needs a file name; '-' (a standard stream) cannot be used"},
+      {"--mapfile", "-", "--mapfile needs a file name; '-'"},
       {"--format", "raw", ""},
       {"--format", "RAW", "--format takes one of raw"},
       {"--geometry", "80/2/9", ""},
