@@ -117,11 +117,15 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
       return hasValue;
     };
     RecoverySettings& s = o.settings;
+    const bool isFlag = name == "--profile" || name == "--label-sectors" || name == "--quiet" ||
+                        name == "--overwrite" || name == "--help" || name == "--version";
+    if (isFlag && hasValue) {
+      error = name + " takes no value";
+      return false;
+    }
     if (name == "--preset" || name == "--profile") {
-      if (name == "--profile" && hasValue) {
-        error = "--profile takes no value";
-        return false;
-      }
+      // Applied above; only a --preset with no value is left to refuse.
+      if (name == "--preset" && !needValue()) return false;
     } else if (name == "--alphabet" || name == "--numeric" || name == "--punctuation") {
       std::int32_t& field = name == "--alphabet" ? s.Alphabet : name == "--numeric" ? s.Numeric : s.Punctuation;
       if (!needValue()) return false;
@@ -150,17 +154,19 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
         error = "--max-dirtiness takes a whole number, 0 or more";
         return false;
       }
-    } else if (name == "--label-sectors" && !hasValue) {
+    } else if (name == "--label-sectors") {
       s.WriteSec = 1;
     } else if (FindSourceOption(name) != SourceOptionKind::kNone) {
       if (!ApplySourceOption(name, hasValue ? std::optional<std::string>(value) : std::nullopt, o.source, error)) {
         return false;
       }
-    } else if (name == "--quiet" && !hasValue) {
+    } else if (name == "--quiet") {
       o.quiet = true;
-    } else if (name == "--help" && !hasValue) {
+    } else if (name == "--overwrite") {
+      o.overwrite = true;
+    } else if (name == "--help") {
       o.help = true;
-    } else if (name == "--version" && !hasValue) {
+    } else if (name == "--version") {
       o.version = true;
     } else {
       error = "unknown option '" + a + "'";
@@ -168,8 +174,16 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     }
   }
   if (o.help || o.version) return true;
-  if (positional.size() != 2) {
-    error = positional.size() < 2 ? "SOURCE and OUTPUT are required" : "too many arguments";
+  if (positional.size() < 2) {
+    error = "SOURCE and OUTPUT are required";
+    return false;
+  }
+  if (positional.size() > 2) {
+    error = "too many arguments: '" + positional[2] + "' after SOURCE and OUTPUT";
+    return false;
+  }
+  if (positional[0].empty() || positional[1].empty()) {
+    error = positional[0].empty() ? "SOURCE is an empty name" : "OUTPUT is an empty name";
     return false;
   }
   o.source.drive.path = positional[0];

@@ -10,7 +10,8 @@
 struct CliOptions {
   RecoverySettings settings;  // after presets, --profile and single values
   SourceOptions source;       // SOURCE is source.drive.path
-  std::string output;
+  std::string output;          // "-": standard output
+  bool overwrite = false;      // --overwrite: OUTPUT may hold something else than recovered text
   bool quiet = false;
   bool help = false;
   bool version = false;

@@ -88,7 +88,19 @@ TEST(CliOptionsTest, BadUsageNamesTheOption) {
       {{"--more-valid=\\x4", "a", "b"}, "--more-valid"},
       {{"--more-valid=\\q", "a", "b"}, "--more-valid"},
       {{"--ignore=abc\\", "a", "b"}, "--ignore"},
+      {{"--max-word-length=+5", "a", "b"}, "--max-word-length"},
+      {{"--max-word-length=0x10", "a", "b"}, "--max-word-length"},
+      {{"--max-word-length= 5", "a", "b"}, "--max-word-length"},
+      {{"--max-dirtiness=2147483648", "a", "b"}, "--max-dirtiness"},
       {{"--preset=fast", "a", "b"}, "--preset"},
+      {{"--preset", "a", "b"}, "--preset needs a value"},
+      {{"--mapfile=", "a", "b"}, "--mapfile needs a file name"},
+      {{"--quiet=yes", "a", "b"}, "--quiet takes no value"},
+      {{"--label-sectors=1", "a", "b"}, "--label-sectors takes no value"},
+      {{"--overwrite=1", "a", "b"}, "--overwrite takes no value"},
+      {{"", "b"}, "SOURCE is an empty name"},
+      {{"a", ""}, "OUTPUT is an empty name"},
+      {{"--", "a", "b", "--quiet"}, "too many arguments: '--quiet' after SOURCE and OUTPUT"},
       {{"--bogus", "a", "b"}, "--bogus"},
       {{"-x", "a", "b"}, "-x"},
       {{"a"}, "SOURCE and OUTPUT"},
@@ -97,7 +109,7 @@ TEST(CliOptionsTest, BadUsageNamesTheOption) {
   for (const Case& c : cases) {
     CliOptions o;
     std::string error;
-    EXPECT_FALSE(Parse(c.args, o, error)) << c.args[0];
+    EXPECT_FALSE(Parse(c.args, o, error)) << c.mentions;
     EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
   }
 }
@@ -129,6 +141,11 @@ TEST(CliOptionsTest, DoubleDashEndsOptions) {
   std::string error;
   ASSERT_TRUE(Parse({"--", "-odd-name.img", "out"}, o, error)) << error;
   EXPECT_EQ(o.source.drive.path, "-odd-name.img");
+  ASSERT_TRUE(Parse({"--quiet", "in.img", "--", "--label-sectors"}, o, error)) << error;
+  EXPECT_EQ(o.output, "--label-sectors");
+  EXPECT_EQ(o.settings.WriteSec, 0) << "an option after -- is a name";
+  ASSERT_TRUE(Parse({"in.img", "-"}, o, error)) << error;
+  EXPECT_EQ(o.output, "-") << "standard output";
 }
 
 }  // namespace
