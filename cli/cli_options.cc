@@ -194,7 +194,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
 std::string CliUsage() {
   return "Usage: scrivlet-cli [OPTION]... SOURCE OUTPUT\n"
          "Recover the text of a floppy disk SOURCE (an image file or a block\n"
-         "device, read as drive A:) into the text file OUTPUT.\n"
+         "device, read as drive A:) into the text file OUTPUT ('-': standard output).\n"
          "\n"
          "Settings start from the \"Text (Low Tolerance)\" preset:\n"
          "  --preset=text|code|anything  start from a preset instead\n"
@@ -212,12 +212,17 @@ std::string CliUsage() {
          "Reading SOURCE:\n" +
          SourceOptionsUsage() +
          "\n"
+         "  --overwrite           replace OUTPUT even when it holds something other than\n"
+         "                        text recovered before (such as a disk image)\n"
          "  --quiet               no progress bar\n"
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
          "\n"
-         "Prints the summary on standard output. Ctrl+C stops the scan after the\n"
-         "sector being read and keeps what was recovered so far.\n"
-         "Exit status: 0 done, 1 bad usage, 2 SOURCE cannot be opened, 3 OUTPUT\n"
-         "cannot be written, 4 no saved settings for --profile, 130 stopped by Ctrl+C.\n";
+         "Prints the summary on standard output (on standard error when OUTPUT is '-').\n"
+         "OUTPUT is never the disk being read, nor a mapfile. Ctrl+C, SIGTERM or SIGHUP\n"
+         "stop the scan after the sector being read and keep what was recovered so\n"
+         "far; a second one ends the program at once.\n"
+         "Exit status: 0 done, 1 bad usage, 2 SOURCE cannot be opened, 3 OUTPUT (or the\n"
+         "--write-mapfile file) cannot or may not be written, 4 the scan could not be\n"
+         "started, 128+N stopped by signal N (129 SIGHUP, 130 Ctrl+C, 143 SIGTERM).\n";
 }

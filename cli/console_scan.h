@@ -31,6 +31,10 @@ class ConsoleScan : public ScanHost, private MessageThread, public CMessageWindo
   // failure if the output could not be written).
   const std::string& LastStatus() const { return lastStatus_; }
   int Steps() const { return steps_; }
+  // True when the worker opened the output file, so the scan read the disk
+  // and its summary counts what it found; false when it ended before that
+  // (the file could not be created, or would overwrite what it reads).
+  bool OutputOpened() const { return outputOpened_; }
 
   // ScanHost
   const std::atomic<std::int32_t>& StopFlag() const override { return stop_; }
@@ -53,5 +57,6 @@ class ConsoleScan : public ScanHost, private MessageThread, public CMessageWindo
   std::function<bool()> interrupted_;
   std::string lastStatus_;
   int steps_ = 0;
+  bool outputOpened_ = false;
   bool done_ = false;
 };

@@ -1,0 +1,187 @@
+#include "cli/cli_program.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "app/version.h"
+#include "cli/cli_options.h"
+#include "cli/console_scan.h"
+#include "cli/existing_output.h"
+#include "cli/stop_signals.h"
+#include "media/drive_a.h"
+#include "recovery/output_conflict.h"
+
+namespace {
+
+// OUTPUT "-": the text goes to standard output, through the name the
+// output file takes for the descriptor already open.
+constexpr char kStandardOutputName[] = "-";
+constexpr char kStandardOutputPath[] = "/dev/stdout";
+
+// The summary's lines; any after them name a failure.
+constexpr std::size_t kSummaryLines = 5;
+
+void DrawProgress(int done, int total) {
+  constexpr int kWidth = 40;
+  int filled = total > 0 ? done * kWidth / total : kWidth;
+  std::string bar(static_cast<std::size_t>(filled), '#');
+  bar.resize(kWidth, '.');
+  std::fprintf(stderr, "\r[%s] %3d/%d tracks", bar.c_str(), done, total);
+  std::fflush(stderr);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = text.find("\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return lines;
+    start = end + 2;
+  }
+}
+
+// Gives each of standard input, output and error that is closed /dev/null,
+// so that no file this program opens takes its number (the text or the
+// summary would then be written into it). True when standard output was
+// open.
+bool FillClosedStandardDescriptors() {
+  bool outputOpen = true;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == STDOUT_FILENO) outputOpen = false;
+    ::open("/dev/null", O_RDWR);  // takes the lowest free number: this one
+  }
+  return outputOpen;
+}
+
+bool IsRegularFile(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// One run of scrivlet-cli, read top-down; each early end names its reason.
+class CliRun {
+ public:
+  CliRun(const std::vector<std::string>& args, void (*loadProfile)(RecoverySettings&))
+      : args_(args), loadProfile_(loadProfile) {}
+
+  int Run() {
+    std::signal(SIGPIPE, SIG_IGN);  // a reader gone is a failed write, reported like any other
+    const bool stdoutOpen = FillClosedStandardDescriptors();
+    std::string error;
+    if (!ParseCliOptions(args_, options_, error, loadProfile_)) {
+      std::fprintf(stderr, "scrivlet-cli: %s\nTry 'scrivlet-cli --help' for more information.\n", error.c_str());
+      return kExitUsage;
+    }
+    if (options_.help) {
+      std::fputs(CliUsage().c_str(), stdout);
+      return kExitDone;
+    }
+    if (options_.version) {
+      std::printf("scrivlet-cli (%s)\n", kVersionText);
+      return kExitDone;
+    }
+    toStdout_ = options_.output == kStandardOutputName;
+    if (toStdout_ && !stdoutOpen) return Fail(kExitOutput, "standard output is closed: give OUTPUT a file name");
+    outputPath_ = toStdout_ ? kStandardOutputPath : options_.output;
+    outputName_ = toStdout_ ? "standard output" : "'" + options_.output + "'";
+
+    ConfigureDriveA(options_.source.drive);
+    std::string warning;
+    const std::unique_ptr<SectorSource> source = OpenDriveA(&error, &warning);
+    if (source == nullptr) return Fail(kExitSource, SourceError(error));
+    if (!warning.empty()) std::fprintf(stderr, "scrivlet-cli: warning: %s\n", warning.c_str());
+
+    const std::string conflict = FindOutputConflict(outputPath_, options_.source.scan.writeMapfile);
+    if (!conflict.empty()) return Fail(kExitOutput, conflict);
+    if (!toStdout_ && !options_.overwrite && !MayReplaceUnasked(outputPath_)) {
+      return Fail(kExitOutput, outputName_ +
+                                   " holds something other than text recovered by Scrivlet (are SOURCE and "
+                                   "OUTPUT the right way round?); nothing was written to it. Give --overwrite to "
+                                   "replace it.");
+    }
+    return Scan(source->Geometry());
+  }
+
+ private:
+  int Fail(int status, const std::string& why) {
+    std::fprintf(stderr, "scrivlet-cli: %s\n", why.c_str());
+    return status;
+  }
+
+  std::string SourceError(const std::string& error) const {
+    if (options_.source.drive.path != kStandardOutputName) return error;
+    return "SOURCE '-': a disk cannot be read from standard input; save the image to a file first";
+  }
+
+  int Scan(const DiskGeometry& geometry) {
+    // The bar would be drawn over the text when that goes to a terminal or
+    // a pager; into a file it is out of the way.
+    showProgress_ = !options_.quiet && isatty(STDERR_FILENO) && (!toStdout_ || IsRegularFile(STDOUT_FILENO));
+    ConsoleScan scan(outputPath_, geometry, options_.source.scan,
+                     showProgress_ ? DrawProgress : std::function<void(int, int)>());
+    InstallStopSignals();
+    scan.SetInterruptCheck([this] { return StopAsked(); });
+    if (showProgress_) DrawProgress(0, static_cast<int>(TrackCount(geometry)));
+    const bool ran = scan.Run(options_.settings);
+    if (showProgress_) std::fputs("\n", stderr);
+    if (!ran) return Fail(kExitNoScan, "could not start the scan: the system would not start another thread");
+    return Report(scan);
+  }
+
+  // Polled during the scan: true once a stop signal came, which the user
+  // is told of once.
+  bool StopAsked() {
+    const int signal = StopSignalReceived();
+    if (signal != 0 && !stopNoticed_) {
+      stopNoticed_ = true;
+      if (showProgress_) std::fputs("\n", stderr);
+      std::fprintf(stderr, "scrivlet-cli: %s: stopping after the sector being read (a second one ends at once)\n",
+                   StopSignalName(signal).c_str());
+    }
+    return signal != 0;
+  }
+
+  int Report(const ConsoleScan& scan) {
+    const std::vector<std::string> lines = SplitLines(scan.LastStatus());
+    const bool failed = lines.size() > kSummaryLines;
+    // A scan that never opened its output read nothing: no summary of zeros.
+    if (scan.OutputOpened()) {
+      std::FILE* summary = toStdout_ ? stderr : stdout;  // the text stream stays clean
+      for (std::size_t i = 0; i < lines.size() && i < kSummaryLines; ++i) std::fprintf(summary, "%s\n", lines[i].c_str());
+      std::fflush(summary);  // the summary before anything said on standard error
+    }
+    for (std::size_t i = kSummaryLines; i < lines.size(); ++i) std::fprintf(stderr, "scrivlet-cli: %s\n", lines[i].c_str());
+    if (failed) return kExitOutput;
+    if (const int signal = StopSignalReceived(); signal != 0) {
+      std::fprintf(stderr, "scrivlet-cli: stopped by %s; the text recovered so far %s %s\n",
+                   StopSignalName(signal).c_str(), toStdout_ ? "went to" : "is in", outputName_.c_str());
+      return ExitStatusForSignal(signal);
+    }
+    if (!options_.quiet && !toStdout_) std::fprintf(stderr, "Recovered text written to %s\n", options_.output.c_str());
+    return kExitDone;
+  }
+
+  const std::vector<std::string>& args_;
+  void (*loadProfile_)(RecoverySettings&);
+  CliOptions options_;
+  bool toStdout_ = false;
+  std::string outputPath_;  // what the scan opens
+  std::string outputName_;  // how messages name it
+  bool showProgress_ = false;
+  bool stopNoticed_ = false;
+};
+
+}  // namespace
+
+int RunScrivletCli(const std::vector<std::string>& args, void (*loadProfile)(RecoverySettings&)) {
+  return CliRun(args, loadProfile).Run();
+}
