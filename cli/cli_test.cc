@@ -91,6 +91,8 @@ TEST_F(CliTest, ExitStatusesTellWhatWentWrong) {
   };
   const Case cases[] = {
       {"--max-word-length=101 " + image_ + " o.txt", 1, "scrivlet-cli: --max-word-length"},
+      {"--preset " + image_ + " o.txt", 1, "scrivlet-cli: --preset needs a value"},
+      {"--mapfile= " + image_ + " o.txt", 1, "scrivlet-cli: --mapfile needs a file name"},
       {"only-one-argument", 1, "scrivlet-cli: "},
       {dir_ + "/missing.img " + dir_ + "/o.txt", 2, "scrivlet-cli: cannot open '" + dir_ + "/missing.img'"},
       {dir_ + " " + dir_ + "/o.txt", 2, "scrivlet-cli: "},

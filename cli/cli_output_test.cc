@@ -1,0 +1,257 @@
+// Where scrivlet-cli may and may not write its text: standard output, a
+// named pipe, never the disk it reads nor the mapfiles, and not over a file
+// that is no earlier result unless told to.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/cli_process.h"
+#include "recovery/word_filter.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+// A disk with a little text in every 4 KB, and the mapfile a rescue of it
+// left (one unreadable sector).
+class CliOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    std::string disk(1474560, '\0');
+    const std::string text = "Dear diary,\r\nthe floppy survived again.\r\n";
+    for (std::size_t at = 0; at + text.size() < disk.size(); at += 4096) disk.replace(at, text.size(), text);
+    WriteWholeFile(image_, disk);
+    WriteWholeFile(map_, kMap);
+  }
+
+  CliEnd Run(const std::vector<std::string>& args, const CliSetup& setup = {}) {
+    CliProcess cli(SCRIVLET_CLI_PATH, args, dir_.path(), setup);
+    return cli.Wait();
+  }
+
+  // What a scan into a file gives: the text every other way must match.
+  std::string TextInAFile() {
+    const std::string file = dir_ / "reference.txt";
+    const CliEnd end = Run({"--quiet", image_, file});
+    EXPECT_EQ(end.status, 0) << end.err;
+    return ReadWholeFile(file);
+  }
+
+  static constexpr char kMap[] = "0 +\n0x0 0x600 +\n0x600 0x200 -\n0x800 0x167800 +\n";
+  ScopedTempDir dir_;
+  const std::string image_ = dir_ / "disk.img";
+  const std::string map_ = dir_ / "disk.map";
+  const std::string output_ = dir_ / "out.txt";
+};
+
+// The mapfile of the rescue and the one the scan writes are protected like
+// the image: each refusal comes before anything is read or written.
+TEST_F(CliOutputTest, NoFileItWritesMayBeTheImageOrAMapfile) {
+  const std::string mapLink = dir_ / "map-link";
+  ASSERT_EQ(::symlink(map_.c_str(), mapLink.c_str()), 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"--mapfile=" + map_, image_, map_},
+       "The output file '" + map_ + "' is the mapfile of the disk being recovered; nothing was written to it."},
+      {{"--mapfile=" + map_, image_, mapLink}, "The output file '" + mapLink + "' is the mapfile of the disk"},
+      {{"--mapfile=" + map_, "--write-mapfile=" + map_, image_, output_},
+       "The mapfile to write, '" + map_ + "', is the mapfile of the disk being recovered; nothing was written."},
+      {{"--write-mapfile=" + image_, image_, output_},
+       "The mapfile to write, '" + image_ + "', is on the disk being recovered; nothing was written."},
+      {{"--write-mapfile=" + output_, image_, output_},
+       "The mapfile to write, '" + output_ + "', is the output file; nothing was written."},
+      {{"--write-mapfile=" + dir_.path() + "/./out.txt", image_, output_},
+       "The mapfile to write, '" + dir_.path() + "/./out.txt', is the output file"},
+  };
+  const std::string image = ReadWholeFile(image_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--quiet");
+    const CliEnd end = Run(args);
+    EXPECT_EQ(end.status, 3) << end.err;
+    EXPECT_EQ(end.err.rfind("scrivlet-cli: " + c.says, 0), 0u) << end.err;
+    EXPECT_EQ(end.out, "") << "nothing was scanned, so there is no summary";
+    EXPECT_EQ(ReadWholeFile(map_), kMap);
+    EXPECT_TRUE(ReadWholeFile(image_) == image);
+    EXPECT_FALSE(std::filesystem::exists(output_));
+  }
+}
+
+// OUTPUT "-": the text, exactly as into a file, on standard output; the
+// summary on standard error, so that the text stream stays clean.
+TEST_F(CliOutputTest, DashSendsTheTextToStandardOutputAndTheSummaryToError) {
+  const std::string expected = TextInAFile();
+  const CliEnd end = Run({image_, "-"});
+  EXPECT_EQ(end.status, 0) << end.err;
+  EXPECT_TRUE(end.out == expected) << end.out.size() << " bytes on standard output";
+  EXPECT_EQ(end.err.rfind("Finished scanning disk. Results:\n", 0), 0u) << end.err;
+  EXPECT_EQ(end.err.find("written to"), std::string::npos) << end.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "-"));
+}
+
+// Standard output redirected onto the image being read ("- >>disk.img"), or
+// closed ("- >&-"): nothing is written.
+TEST_F(CliOutputTest, DashRefusesAStandardOutputOntoTheImageOrClosed) {
+  const std::string image = ReadWholeFile(image_);
+  const int ontoImage = ::open(image_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(ontoImage, 0);
+  CliSetup appending;
+  appending.standardOutput = ontoImage;
+  CliEnd end = Run({"--quiet", image_, "-"}, appending);
+  ::close(ontoImage);
+  EXPECT_EQ(end.status, 3) << end.err;
+  EXPECT_NE(end.err.find("is on the disk being recovered; nothing was written to it"), std::string::npos) << end.err;
+  EXPECT_TRUE(ReadWholeFile(image_) == image);
+
+  CliSetup closed;
+  closed.closeStandardOutput = true;
+  end = Run({"--quiet", image_, "-"}, closed);
+  EXPECT_EQ(end.status, 3) << end.err;
+  EXPECT_EQ(end.err, "scrivlet-cli: standard output is closed: give OUTPUT a file name\n");
+  EXPECT_TRUE(ReadWholeFile(image_) == image);
+}
+
+// The progress bar is drawn on a terminal, but not where the text itself
+// goes to a terminal or a pager: it would land in the middle of the text.
+TEST_F(CliOutputTest, TheProgressBarStaysOutOfTheText) {
+  const struct {
+    const char* what;
+    std::string output;
+    bool textIntoAPipe;
+    bool bar;
+  } cases[] = {
+      {"into a file", output_, false, true},
+      {"to standard output, redirected into a file", "-", false, true},
+      {"to standard output, into a pager", "-", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int terminal = -1;
+    int terminalUser = -1;
+    ASSERT_EQ(::openpty(&terminal, &terminalUser, nullptr, nullptr, nullptr), 0);
+    int pipeFds[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    CliSetup setup;
+    setup.standardError = terminalUser;
+    if (c.textIntoAPipe) setup.standardOutput = pipeFds[1];
+    std::string screen;
+    std::string text;
+    std::thread pager([&] {
+      char chunk[65536];
+      for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+    });
+    CliProcess cli(SCRIVLET_CLI_PATH, {image_, c.output}, dir_.path(), setup);
+    ::close(terminalUser);
+    ::close(pipeFds[1]);
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(terminal, chunk, sizeof chunk)) > 0;) screen.append(chunk, static_cast<std::size_t>(n));
+    const CliEnd end = cli.Wait();
+    pager.join();
+    ::close(pipeFds[0]);
+    ::close(terminal);
+    EXPECT_EQ(end.status, 0) << screen;
+    EXPECT_EQ(screen.find("160/160 tracks") != std::string::npos, c.bar) << screen;
+    if (c.output == "-") {
+      EXPECT_NE(screen.find("Finished scanning disk. Results:"), std::string::npos) << screen;
+    }
+  }
+}
+
+// A named pipe as OUTPUT: with no program reading it the scan fails at once
+// instead of waiting for ever; with one, the reader gets the whole text.
+TEST_F(CliOutputTest, ANamedPipeIsWrittenOnlyWhenSomeoneReadsIt) {
+  const std::string fifo = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  CliEnd end = Run({"--quiet", image_, fifo});
+  EXPECT_EQ(end.status, 3) << end.err;
+  EXPECT_EQ(end.err, "scrivlet-cli: The output file could not be created: open '" + fifo +
+                         "': it is a named pipe that no program is reading\n");
+  EXPECT_EQ(end.out, "");
+
+  const std::string expected = TextInAFile();
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string received;
+  std::thread readAll([&] {
+    char chunk[65536];
+    for (;;) {
+      pollfd wait{reader, POLLIN, 0};
+      ::poll(&wait, 1, 100);
+      const ssize_t n = ::read(reader, chunk, sizeof chunk);
+      if (n > 0) received.append(chunk, static_cast<std::size_t>(n));
+      if (n == 0 && !received.empty()) return;  // the writer has closed it
+    }
+  });
+  end = Run({"--quiet", image_, fifo});
+  readAll.join();
+  ::close(reader);
+  EXPECT_EQ(end.status, 0) << end.err;
+  EXPECT_TRUE(received == expected) << received.size() << " bytes";
+}
+
+// An existing OUTPUT that is not an earlier result, such as the image
+// itself when SOURCE and OUTPUT were swapped, is kept unless --overwrite
+// says otherwise; empty files and earlier results are replaced as before.
+TEST_F(CliOutputTest, OutputThatIsNoEarlierResultIsKeptUnlessToldOtherwise) {
+  const std::string earlier = TextInAFile();
+  const std::string otherImage = dir_ / "other.img";
+  const std::string notes = dir_ / "notes.txt";
+  const struct {
+    const char* what;
+    std::string contents;
+    bool overwrite;
+    bool replaced;
+  } cases[] = {
+      {"another disk image", std::string(737280, '\xF6'), false, false},
+      {"a text of the user's", "Shopping list\n", false, false},
+      {"another disk image, with --overwrite", std::string(737280, '\xF6'), true, true},
+      {"an earlier result", earlier, false, true},
+      {"an empty file", "", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWholeFile(output_, c.contents);
+    std::vector<std::string> args = {"--quiet", image_, output_};
+    if (c.overwrite) args.insert(args.begin(), "--overwrite");
+    const CliEnd end = Run(args);
+    if (c.replaced) {
+      EXPECT_EQ(end.status, 0) << end.err;
+      EXPECT_TRUE(ReadWholeFile(output_) == earlier);
+    } else {
+      EXPECT_EQ(end.status, 3);
+      EXPECT_EQ(end.err, "scrivlet-cli: '" + output_ +
+                             "' holds something other than text recovered by Scrivlet (are SOURCE and OUTPUT the "
+                             "right way round?); nothing was written to it. Give --overwrite to replace it.\n");
+      EXPECT_TRUE(ReadWholeFile(output_) == c.contents);
+    }
+  }
+}
+
+// A system that will not start the scan's thread is its own failure, not
+// one of OUTPUT. The limit of one process for the user makes it so (the
+// limit does not bind root, so root runs the program as nobody).
+TEST_F(CliOutputTest, AScanThatCannotStartHasItsOwnExitStatus) {
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
+  CliSetup setup;
+  setup.inChild = [] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+    const rlimit one{1, 1};
+    ::setrlimit(RLIMIT_NPROC, &one);
+  };
+  const CliEnd end = Run({"--quiet", image_, output_}, setup);
+  if (end.status == 99) GTEST_SKIP() << "cannot run as nobody here";
+  EXPECT_EQ(end.status, 4) << end.err;
+  EXPECT_EQ(end.err, "scrivlet-cli: could not start the scan: the system would not start another thread\n");
+}
+
+}  // namespace
