@@ -243,6 +243,9 @@ TEST_F(CliOutputTest, OutputThatIsNoEarlierResultIsKeptUnlessToldOtherwise) {
 TEST_F(CliOutputTest, AScanThatCannotStartHasItsOwnExitStatus) {
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
   CliSetup setup;
+  // A leak check at the end of a sanitizer build needs a thread of its own.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  setup.environment = {"ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0"};
   setup.inChild = [] {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
     const rlimit one{1, 1};

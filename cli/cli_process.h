@@ -32,7 +32,7 @@ inline bool WaitUntil(const std::function<bool()>& condition,
 
 // How a CliProcess starts.
 struct CliSetup {
-  std::vector<std::string> environment;  // NAME=VALUE, added to this process's
+  std::vector<std::string> environment;  // NAME=VALUE, added to this process's (or replacing its NAME)
   int standardOutput = -1;               // a descriptor to write to; -1: a file of its own
   int standardError = -1;                // the same for standard error
   bool closeStandardOutput = false;      // started with descriptor 1 closed (">&-")
@@ -63,9 +63,15 @@ class CliProcess {
     std::vector<char*> argv;
     for (std::string& a : argStrings) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
-    envStrings.insert(envStrings.end(), setup.environment.begin(), setup.environment.end());
+    std::vector<std::string> envStrings = setup.environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      bool replaced = false;
+      for (const std::string& mine : setup.environment) {
+        replaced = replaced || entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
+      }
+      if (!replaced) envStrings.push_back(entry);
+    }
     std::vector<char*> envp;
     for (std::string& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);
