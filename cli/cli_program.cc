@@ -16,6 +16,7 @@
 #include "cli/existing_output.h"
 #include "cli/stop_signals.h"
 #include "media/drive_a.h"
+#include "media/storage_stack.h"
 #include "recovery/output_conflict.h"
 
 namespace {
@@ -93,6 +94,8 @@ class CliRun {
     if (toStdout_ && !stdoutOpen) return Fail(kExitOutput, "standard output is closed: give OUTPUT a file name");
     outputPath_ = toStdout_ ? kStandardOutputPath : options_.output;
     outputName_ = toStdout_ ? "standard output" : "'" + options_.output + "'";
+    // Also "/dev/stdout", or a file that standard output is redirected to.
+    textOnStdout_ = toStdout_ || SameFile(outputPath_, kStandardOutputPath);
 
     ConfigureDriveA(options_.source.drive);
     std::string warning;
@@ -125,7 +128,7 @@ class CliRun {
   int Scan(const DiskGeometry& geometry) {
     // The bar would be drawn over the text when that goes to a terminal or
     // a pager; into a file it is out of the way.
-    showProgress_ = !options_.quiet && isatty(STDERR_FILENO) && (!toStdout_ || IsRegularFile(STDOUT_FILENO));
+    showProgress_ = !options_.quiet && isatty(STDERR_FILENO) && (!textOnStdout_ || IsRegularFile(STDOUT_FILENO));
     ConsoleScan scan(outputPath_, geometry, options_.source.scan,
                      showProgress_ ? DrawProgress : std::function<void(int, int)>());
     InstallStopSignals();
@@ -155,7 +158,7 @@ class CliRun {
     const bool failed = lines.size() > kSummaryLines;
     // A scan that never opened its output read nothing: no summary of zeros.
     if (scan.OutputOpened()) {
-      std::FILE* summary = toStdout_ ? stderr : stdout;  // the text stream stays clean
+      std::FILE* summary = textOnStdout_ ? stderr : stdout;  // the text stream stays clean
       for (std::size_t i = 0; i < lines.size() && i < kSummaryLines; ++i) std::fprintf(summary, "%s\n", lines[i].c_str());
       std::fflush(summary);  // the summary before anything said on standard error
     }
@@ -173,7 +176,8 @@ class CliRun {
   const std::vector<std::string>& args_;
   void (*loadProfile_)(RecoverySettings&);
   CliOptions options_;
-  bool toStdout_ = false;
+  bool toStdout_ = false;     // OUTPUT "-"
+  bool textOnStdout_ = false;  // the text goes where standard output goes, by any name
   std::string outputPath_;  // what the scan opens
   std::string outputName_;  // how messages name it
   bool showProgress_ = false;
