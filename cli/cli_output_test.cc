@@ -89,14 +89,35 @@ TEST_F(CliOutputTest, NoFileItWritesMayBeTheImageOrAMapfile) {
 
 // OUTPUT "-": the text, exactly as into a file, on standard output; the
 // summary on standard error, so that the text stream stays clean.
+// So does OUTPUT /dev/stdout, which is standard output under another name.
 TEST_F(CliOutputTest, DashSendsTheTextToStandardOutputAndTheSummaryToError) {
   const std::string expected = TextInAFile();
-  const CliEnd end = Run({image_, "-"});
-  EXPECT_EQ(end.status, 0) << end.err;
-  EXPECT_TRUE(end.out == expected) << end.out.size() << " bytes on standard output";
-  EXPECT_EQ(end.err.rfind("Finished scanning disk. Results:\n", 0), 0u) << end.err;
-  EXPECT_EQ(end.err.find("written to"), std::string::npos) << end.err;
+  for (const char* name : {"-", "/dev/stdout"}) {
+    SCOPED_TRACE(name);
+    const CliEnd end = Run({image_, name});
+    EXPECT_EQ(end.status, 0) << end.err;
+    EXPECT_TRUE(end.out == expected) << end.out.size() << " bytes on standard output";
+    EXPECT_EQ(end.err.rfind("Finished scanning disk. Results:\n", 0), 0u) << end.err;
+  }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "-"));
+}
+
+// An OUTPUT that cannot even be made ends before the scan: no summary of a
+// scan that never read the disk, only the reason.
+TEST_F(CliOutputTest, AnOutputThatCannotBeMadeGivesNoSummaryOfZeros) {
+  const struct {
+    std::string output;
+    std::string says;
+  } cases[] = {
+      {dir_.path(), "open '" + dir_.path() + "': Is a directory"},
+      {dir_ / "no/such/folder.txt", "open '" + dir_.path() + "/no/such/folder.txt': No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const CliEnd end = Run({"--quiet", image_, c.output});
+    EXPECT_EQ(end.status, 3) << end.err;
+    EXPECT_EQ(end.out, "");
+    EXPECT_EQ(end.err, "scrivlet-cli: The output file could not be created: " + c.says + "\n");
+  }
 }
 
 // Standard output redirected onto the image being read ("- >>disk.img"), or

@@ -84,6 +84,8 @@ TEST_F(CliTest, LabelsAndPresetsReachTheFilter) {
 }
 
 TEST_F(CliTest, ExitStatusesTellWhatWentWrong) {
+  const std::string fifo = dir_ + "/pipe";  // no image: reading it must neither hang nor pass
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::string args;
     int status;
@@ -96,6 +98,9 @@ TEST_F(CliTest, ExitStatusesTellWhatWentWrong) {
       {"only-one-argument", 1, "scrivlet-cli: "},
       {dir_ + "/missing.img " + dir_ + "/o.txt", 2, "scrivlet-cli: cannot open '" + dir_ + "/missing.img'"},
       {dir_ + " " + dir_ + "/o.txt", 2, "scrivlet-cli: "},
+      {"/dev/null " + dir_ + "/o.txt", 2, "scrivlet-cli: '/dev/null' is neither a disk image nor a block device"},
+      {fifo + " " + dir_ + "/o.txt", 2, "scrivlet-cli: '" + fifo + "' is neither a disk image nor a block device"},
+      {"- " + dir_ + "/o.txt", 2, "scrivlet-cli: SOURCE '-': a disk cannot be read from standard input"},
       {"--mapfile=" + dir_ + "/missing.map " + image_ + " " + dir_ + "/o.txt", 2, "scrivlet-cli: "},
       {"--quiet " + image_ + " /dev/full", 3, "No space left on device"},
       {"--quiet " + image_ + " " + dir_ + "/no/such/dir/o.txt", 3, "No such file or directory"},
