@@ -169,7 +169,9 @@ TEST_F(CliOutputTest, TheProgressBarStaysOutOfTheText) {
     std::string text;
     std::thread pager([&] {
       char chunk[65536];
-      for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(n));
+      for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) {
+        text.append(chunk, static_cast<std::size_t>(n));
+      }
     });
     CliProcess cli(SCRIVLET_CLI_PATH, {image_, c.output}, dir_.path(), setup);
     ::close(terminalUser);

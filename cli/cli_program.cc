@@ -21,9 +21,10 @@
 
 namespace {
 
-// OUTPUT "-": the text goes to standard output, through the name the
-// output file takes for the descriptor already open.
-constexpr char kStandardOutputName[] = "-";
+// "-" for OUTPUT: the text goes to standard output, through the name the
+// output file takes for the descriptor already open. (As SOURCE it is
+// refused: a disk is read at random, not as a stream.)
+constexpr char kStandardStreamName[] = "-";
 constexpr char kStandardOutputPath[] = "/dev/stdout";
 
 // The summary's lines; any after them name a failure.
@@ -90,7 +91,7 @@ class CliRun {
       std::printf("scrivlet-cli (%s)\n", kVersionText);
       return kExitDone;
     }
-    toStdout_ = options_.output == kStandardOutputName;
+    toStdout_ = options_.output == kStandardStreamName;
     if (toStdout_ && !stdoutOpen) return Fail(kExitOutput, "standard output is closed: give OUTPUT a file name");
     outputPath_ = toStdout_ ? kStandardOutputPath : options_.output;
     outputName_ = toStdout_ ? "standard output" : "'" + options_.output + "'";
@@ -121,7 +122,7 @@ class CliRun {
   }
 
   std::string SourceError(const std::string& error) const {
-    if (options_.source.drive.path != kStandardOutputName) return error;
+    if (options_.source.drive.path != kStandardStreamName) return error;
     return "SOURCE '-': a disk cannot be read from standard input; save the image to a file first";
   }
 
@@ -159,10 +160,14 @@ class CliRun {
     // A scan that never opened its output read nothing: no summary of zeros.
     if (scan.OutputOpened()) {
       std::FILE* summary = textOnStdout_ ? stderr : stdout;  // the text stream stays clean
-      for (std::size_t i = 0; i < lines.size() && i < kSummaryLines; ++i) std::fprintf(summary, "%s\n", lines[i].c_str());
+      for (std::size_t i = 0; i < lines.size() && i < kSummaryLines; ++i) {
+        std::fprintf(summary, "%s\n", lines[i].c_str());
+      }
       std::fflush(summary);  // the summary before anything said on standard error
     }
-    for (std::size_t i = kSummaryLines; i < lines.size(); ++i) std::fprintf(stderr, "scrivlet-cli: %s\n", lines[i].c_str());
+    for (std::size_t i = kSummaryLines; i < lines.size(); ++i) {
+      std::fprintf(stderr, "scrivlet-cli: %s\n", lines[i].c_str());
+    }
     if (failed) return kExitOutput;
     if (const int signal = StopSignalReceived(); signal != 0) {
       std::fprintf(stderr, "scrivlet-cli: stopped by %s; the text recovered so far %s %s\n",

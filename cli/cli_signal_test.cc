@@ -114,7 +114,9 @@ TEST_F(CliSignalTest, AStopWhileTheTextGoesIntoAPipeEndsTheStreamCleanly) {
   cli.Signal(SIGTERM);
   std::string received;
   char chunk[65536];
-  for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) received.append(chunk, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) {
+    received.append(chunk, static_cast<std::size_t>(n));
+  }
   ::close(pipeFds[0]);
   const CliEnd end = cli.Wait();
   ASSERT_FALSE(end.timedOut);

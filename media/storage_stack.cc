@@ -70,7 +70,9 @@ class Layers {
       unsigned diskMajor = 0, diskMinor = 0;
       char colon = 0;
       std::istringstream in(FirstLine(entry.parent_path() / "dev"));
-      if (in >> diskMajor >> colon >> diskMinor && colon == ':') Add({true, makedev(diskMajor, diskMinor), 0}, depth + 1);
+      if (in >> diskMajor >> colon >> diskMinor && colon == ':') {
+        Add({true, makedev(diskMajor, diskMinor), 0}, depth + 1);
+      }
     }
     // A loop device keeps its bytes in the file (or device) behind it.
     const std::string backing = FirstLine(entry / "loop" / "backing_file");
@@ -164,8 +166,11 @@ bool SameFile(const std::string& a, const std::string& b) {
   const bool bExists = ::stat(b.c_str(), &infoB) == 0;
   if (aExists || bExists) return aExists && bExists && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
   std::error_code ec;
-  const std::filesystem::path placeA = std::filesystem::weakly_canonical(std::filesystem::absolute(WhereCreated(a)), ec);
+  const auto place = [&ec](const std::string& path) {
+    return std::filesystem::weakly_canonical(std::filesystem::absolute(WhereCreated(path)), ec);
+  };
+  const std::filesystem::path placeA = place(a);
   if (ec) return false;
-  const std::filesystem::path placeB = std::filesystem::weakly_canonical(std::filesystem::absolute(WhereCreated(b)), ec);
+  const std::filesystem::path placeB = place(b);
   return !ec && placeA == placeB;
 }

@@ -42,11 +42,12 @@ class FakeSys {
 
   void Device(const std::string& name, dev_t number, const std::string& disk = "") {
     const fs::path folder = root_ / "devices" / "virtual" / "block" / (disk.empty() ? name : disk + "/" + name);
+    const std::string numbers = std::to_string(major(number)) + ":" + std::to_string(minor(number));
     fs::create_directories(folder);
-    WriteWholeFile((folder / "dev").string(), std::to_string(major(number)) + ":" + std::to_string(minor(number)) + "\n");
+    WriteWholeFile((folder / "dev").string(), numbers + "\n");
     if (!disk.empty()) WriteWholeFile((folder / "partition").string(), "1\n");
     fs::create_directories(DevBlock());
-    fs::create_symlink(folder, fs::path(DevBlock()) / (std::to_string(major(number)) + ":" + std::to_string(minor(number))));
+    fs::create_symlink(folder, fs::path(DevBlock()) / numbers);
   }
 
   void Loop(const std::string& name, dev_t number, const std::string& backingFile) {

@@ -24,6 +24,8 @@ std::string FindOutputConflict(const std::string& outputPath, const std::string&
     case DriveAPart::kNone:
       break;
   }
-  if (SameFile(writeMapfile, outputPath)) return mapfile + "is the output file; nothing was written. Choose another file.";
+  if (SameFile(writeMapfile, outputPath)) {
+    return mapfile + "is the output file; nothing was written. Choose another file.";
+  }
   return "";
 }
