@@ -8,24 +8,23 @@
 
 namespace {
 
-void LoadSavedProfile(RecoverySettings& settings) {
+// Loads the desktop program's settings. A profile that is missing or cannot
+// be read is not quietly replaced by the defaults: the run stops instead.
+std::string LoadSavedProfile(RecoverySettings& settings) {
   RegistryProfile profile;
   profile.SetRegistryKey(kProfileCompany);
   profile.SetProfileName(kProfileName);
-  profile.SetNoticeHandler([](const std::string&) {});  // said below, as a refusal
+  profile.SetNoticeHandler([](const std::string&) {});  // said by the caller, as a refusal
   LoadRecoverySettings(profile, settings);
   const std::string path = profile.FilePath();
   switch (profile.FileState()) {
     case ProfileFileState::kRead:
-      g_profileRefusal.clear();
-      break;
+      return "";
     case ProfileFileState::kAbsent:
-      g_profileRefusal = path.empty() ? "there is no home folder to find the saved settings in"
-                                      : "no settings have been saved: " + path + " does not exist or is empty";
-      break;
+      return path.empty() ? "there is no home folder to find the saved settings in"
+                          : "no settings have been saved: " + path + " does not exist or is empty";
     default:
-      g_profileRefusal = "cannot read the saved settings in " + path + " (" + profile.FileProblem() + ")";
-      break;
+      return "cannot read the saved settings in " + path + " (" + profile.FileProblem() + ")";
   }
 }
 

@@ -79,7 +79,7 @@ bool DecodeByteList(const std::string& text, std::string& bytes, std::string& er
 }
 
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::string& error,
-                     void (*loadProfile)(RecoverySettings&)) {
+                     ProfileLoader loadProfile) {
   o = CliOptions{};
   std::vector<std::string> positional;
   // Presets and --profile choose the starting point, whatever their place.
@@ -91,7 +91,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
         return false;
       }
     } else if (a == "--profile") {
-      loadProfile(o.settings);
+      o.profileRefusal = loadProfile(o.settings);
     }
   }
   bool optionsEnded = false;
@@ -223,6 +223,7 @@ std::string CliUsage() {
          "stop the scan after the sector being read and keep what was recovered so\n"
          "far; a second one ends the program at once.\n"
          "Exit status: 0 done, 1 bad usage, 2 SOURCE cannot be opened, 3 OUTPUT (or the\n"
-         "--write-mapfile file) cannot or may not be written, 4 the scan could not be\n"
-         "started, 128+N stopped by signal N (129 SIGHUP, 130 Ctrl+C, 143 SIGTERM).\n";
+         "--write-mapfile file) cannot or may not be written, 4 no saved settings for\n"
+         "--profile, 5 the scan could not be started, 128+N stopped by signal N (129\n"
+         "SIGHUP, 130 Ctrl+C, 143 SIGTERM).\n";
 }

@@ -12,6 +12,7 @@ struct CliOptions {
   SourceOptions source;       // SOURCE is source.drive.path
   std::string output;          // "-": standard output
   bool overwrite = false;      // --overwrite: OUTPUT may hold something else than recovered text
+  std::string profileRefusal;  // with --profile: why the saved settings cannot be used
   bool quiet = false;
   bool help = false;
   bool version = false;
@@ -25,11 +26,15 @@ bool PresetByName(const std::string& name, RecoverySettings& settings);
 // malformed escape or a zero byte.
 bool DecodeByteList(const std::string& text, std::string& bytes, std::string& error);
 
+// Loads the desktop program's saved settings into `settings`; returns why
+// they cannot be used (none saved, the profile unreadable), or empty.
+using ProfileLoader = std::string (*)(RecoverySettings& settings);
+
 // Parses the arguments (without the program name). Settings start from the
 // defaults, then --preset or --profile (loaded with `loadProfile`), then the
 // single-value options in the order given. False with `error` on bad usage.
 bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error,
-                     void (*loadProfile)(RecoverySettings&));
+                     ProfileLoader loadProfile);
 
 // The --help text.
 std::string CliUsage();

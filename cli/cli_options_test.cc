@@ -9,10 +9,11 @@
 
 namespace {
 
-void LoadProfileStub(RecoverySettings& s) {
+std::string LoadProfileStub(RecoverySettings& s) {
   s = RecoverySettings{};
   s.MaxWordSize = 77;
   s.IgnoreChars = "q";
+  return "";
 }
 
 bool Parse(std::vector<std::string> args, CliOptions& o, std::string& error) {

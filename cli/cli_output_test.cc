@@ -276,7 +276,7 @@ TEST_F(CliOutputTest, AScanThatCannotStartHasItsOwnExitStatus) {
   };
   const CliEnd end = Run({"--quiet", image_, output_}, setup);
   if (end.status == 99) GTEST_SKIP() << "cannot run as nobody here";
-  EXPECT_EQ(end.status, 4) << end.err;
+  EXPECT_EQ(end.status, 5) << end.err;
   EXPECT_EQ(end.err, "scrivlet-cli: could not start the scan: the system would not start another thread\n");
 }
 

@@ -72,7 +72,7 @@ bool IsRegularFile(int fd) {
 // One run of scrivlet-cli, read top-down; each early end names its reason.
 class CliRun {
  public:
-  CliRun(const std::vector<std::string>& args, void (*loadProfile)(RecoverySettings&))
+  CliRun(const std::vector<std::string>& args, ProfileLoader loadProfile)
       : args_(args), loadProfile_(loadProfile) {}
 
   int Run() {
@@ -90,6 +90,10 @@ class CliRun {
     if (options_.version) {
       std::printf("scrivlet-cli (%s)\n", kVersionText);
       return kExitDone;
+    }
+    if (!options_.profileRefusal.empty()) {
+      return Fail(kExitProfile,
+                  "--profile: " + options_.profileRefusal + "; leave out --profile to start from the defaults");
     }
     toStdout_ = options_.output == kStandardStreamName;
     if (toStdout_ && !stdoutOpen) return Fail(kExitOutput, "standard output is closed: give OUTPUT a file name");
@@ -179,7 +183,7 @@ class CliRun {
   }
 
   const std::vector<std::string>& args_;
-  void (*loadProfile_)(RecoverySettings&);
+  ProfileLoader loadProfile_;
   CliOptions options_;
   bool toStdout_ = false;     // OUTPUT "-"
   bool textOnStdout_ = false;  // the text goes where standard output goes, by any name
@@ -191,6 +195,6 @@ class CliRun {
 
 }  // namespace
 
-int RunScrivletCli(const std::vector<std::string>& args, void (*loadProfile)(RecoverySettings&)) {
+int RunScrivletCli(const std::vector<std::string>& args, ProfileLoader loadProfile) {
   return CliRun(args, loadProfile).Run();
 }

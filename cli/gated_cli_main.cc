@@ -56,7 +56,7 @@ class GatedSource : public SectorSource {
   Gate gate_;
 };
 
-void KeepDefaults(RecoverySettings&) {}
+std::string KeepDefaults(RecoverySettings&) { return ""; }
 
 }  // namespace
 
