@@ -1,23 +1,17 @@
 #include "platform/cp1252.h"
 
-namespace {
+#include "platform/code_pages.h"
 
-// 0x80..0x9F; the undefined five map to the C1 control of the same value.
-constexpr char32_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
-};
+namespace {
 
 bool CharToCp1252(char32_t c, unsigned char& b) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
     b = static_cast<unsigned char>(c);
     return true;
   }
-  for (unsigned i = 0; i < 32; ++i) {
-    if (kHighControls[i] == c) {
-      b = static_cast<unsigned char>(0x80 + i);
+  for (unsigned i = 0x80; i < 0xA0; ++i) {
+    if (CodePageChar(CodePage::kCp1252, static_cast<std::uint8_t>(i)) == c) {
+      b = static_cast<unsigned char>(i);
       return true;
     }
   }
@@ -26,7 +20,7 @@ bool CharToCp1252(char32_t c, unsigned char& b) {
 
 }  // namespace
 
-char32_t Cp1252ToChar(unsigned char b) { return (b >= 0x80 && b < 0xA0) ? kHighControls[b - 0x80] : b; }
+char32_t Cp1252ToChar(unsigned char b) { return CodePageChar(CodePage::kCp1252, b); }
 
 std::u32string Cp1252ToUnicode(const std::string& bytes) {
   std::u32string text;
