@@ -1,7 +1,8 @@
 // WordFilter: turns the raw bytes of a disk, fed one at a time in scan order,
 // into the recovered-text file: the banner, every accepted word, every
 // whitespace byte and (with WriteSec) sector labels, plus four running
-// counters. One filter lives for one scan.
+// counters. One filter lives for one scan. It holds nothing back: Finish
+// writes nothing.
 #pragma once
 
 #include <array>
@@ -12,12 +13,13 @@
 #include "app/recovery_settings.h"
 #include "platform/output_sink.h"
 #include "recovery/char_classifier.h"
+#include "recovery/text_filter.h"
 
 // "-= Scrivlet =-\rThis version is BETA, so there may be some bugs\r", 63 bytes.
 extern const char kBanner[];
 inline constexpr std::size_t kBannerLength = 63;
 
-class WordFilter {
+class WordFilter final : public TextFilter {
  public:
   // Takes the settings once (they do not change during a scan) and writes to
   // `output`, which must outlive the filter. The filter never opens, flushes
@@ -27,7 +29,7 @@ class WordFilter {
   WordFilter& operator=(const WordFilter&) = delete;
 
   // Writes the banner in one write.
-  void WriteBanner();
+  void WriteBanner() override;
   // Applies the filter rules to one byte from sector (head, cylinder, sector).
   void ProcessByte(std::uint8_t b, std::uint16_t head, std::uint16_t cylinder, std::uint16_t sector) {
     // The common case, a letter or digit inside a word, is settled inline.
@@ -40,14 +42,15 @@ class WordFilter {
   }
   // Same as ProcessByte for each byte of `data` in order, all from one sector.
   void ProcessSector(const std::uint8_t* data, std::size_t size, std::uint16_t head, std::uint16_t cylinder,
-                     std::uint16_t sector);
+                     std::uint16_t sector) override;
   // Clears TrackWritten; called after every track however it ended.
-  void EndTrack();
+  void EndTrack() override;
+  void Finish() override {}
 
-  std::int32_t BytesRecovered() const { return static_cast<std::int32_t>(bytesRecovered_); }
-  std::int32_t WordsRecovered() const { return static_cast<std::int32_t>(wordsRecovered_); }
-  std::int32_t SpacesRecovered() const { return static_cast<std::int32_t>(spacesRecovered_); }
-  std::int32_t WordsIgnored() const { return static_cast<std::int32_t>(wordsIgnored_); }
+  std::int32_t BytesRecovered() const override { return static_cast<std::int32_t>(bytesRecovered_); }
+  std::int32_t WordsRecovered() const override { return static_cast<std::int32_t>(wordsRecovered_); }
+  std::int32_t SpacesRecovered() const override { return static_cast<std::int32_t>(spacesRecovered_); }
+  std::int32_t WordsIgnored() const override { return static_cast<std::int32_t>(wordsIgnored_); }
 
  private:
   // Class of a valid byte that is neither whitespace nor punctuation.
