@@ -4,6 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
+  libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation

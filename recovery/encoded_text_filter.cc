@@ -1,0 +1,380 @@
+#include "recovery/encoded_text_filter.h"
+
+#include <algorithm>
+
+#include "recovery/word_filter.h"
+
+namespace {
+
+// What the filter holds back beyond the lookahead: the longest look at one
+// place (a UTF-16 start with its byte-order mark, a Word file information block).
+constexpr std::size_t kReserve = EncodedTextFilter::kLookahead + 32;
+
+bool IsAsciiAlnum(int b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+
+// WordStar's own uses of a byte with bit 7 set that is not a word's last
+// character: the soft space, the soft carriage return, the page-break line feed.
+bool IsWordStarLayoutByte(int b) { return b == 0xA0 || b == 0x8D || b == 0x8A; }
+
+// WordStar's print controls: pitch, bold, pause, double strike, custom
+// controls, phantom space and rubout, overprint, underline, superscript,
+// subscript, strikeout, italics. They are dropped without ending the word.
+bool IsWordStarPrintControl(int c) {
+  return (c >= 0x01 && c <= 0x08) || c == 0x0E || (c >= 0x10 && c <= 0x14) || (c >= 0x16 && c <= 0x19);
+}
+
+}  // namespace
+
+EncodedTextFilter::EncodedTextFilter(const RecoverySettings& settings, CodePage page, OutputSink& output)
+    : output_(output), classes_(settings, page), words_(settings, output) {
+  buf_.reserve(4096);
+}
+
+void EncodedTextFilter::WriteBanner() { output_.Write(kBanner, kBannerLength); }
+
+void EncodedTextFilter::ProcessSector(const std::uint8_t* data, std::size_t size, std::uint16_t head,
+                                      std::uint16_t cylinder, std::uint16_t sector) {
+  marks_.push_back({Offset(buf_.size()), {head, cylinder, sector}, false});
+  nextMark_ = marks_.front().offset;
+  buf_.insert(buf_.end(), data, data + size);
+  Decode(false);
+}
+
+void EncodedTextFilter::EndTrack() {
+  marks_.push_back({Offset(buf_.size()), {}, true});
+  nextMark_ = marks_.front().offset;
+}
+
+void EncodedTextFilter::Finish() {
+  Decode(true);
+  PassMarks(UINT64_MAX);
+}
+
+void EncodedTextFilter::PassMarks(std::uint64_t offset) {
+  while (!marks_.empty() && marks_.front().offset <= offset) {
+    if (marks_.front().trackEnd) {
+      words_.EndTrack();
+    } else {
+      at_ = marks_.front().at;
+    }
+    marks_.pop_front();
+  }
+  nextMark_ = marks_.empty() ? UINT64_MAX : marks_.front().offset;
+}
+
+void EncodedTextFilter::Decode(bool toEnd) {
+  toEnd_ = toEnd;
+  const std::size_t reserve = toEnd ? 0 : kReserve;
+  const std::size_t limit = buf_.size() > reserve ? buf_.size() - reserve : 0;
+  while (cur_ < limit) {
+    if (Offset(cur_) >= nextMark_) PassMarks(Offset(cur_));
+    switch (mode_) {
+      case Mode::kCodePage: {
+        // Printable ASCII that cannot start a UTF-16 run goes straight to
+        // the word filter; everything else takes the careful step.
+        const std::size_t stop =
+            nextMark_ == UINT64_MAX ? limit : std::min<std::size_t>(limit, static_cast<std::size_t>(nextMark_ - base_));
+        if (!toEnd) {
+          const std::uint8_t* p = buf_.data();
+          while (cur_ < stop) {
+            const std::uint8_t b = p[cur_];
+            if (b < 0x20 || b >= 0x7F || p[cur_ + 1] < 0x20) break;
+            words_.Char(b, classes_.ByteClass(b), at_);
+            ++cur_;
+          }
+        }
+        if (cur_ < stop) CodePageStep();
+        break;
+      }
+      case Mode::kUtf16:
+        Utf16Step();
+        break;
+      case Mode::kWordStar:
+        WordStarStep();
+        break;
+    }
+  }
+  buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(cur_));
+  base_ += cur_;
+  cur_ = 0;
+}
+
+void EncodedTextFilter::CodePageStep() {
+  const std::uint8_t b = buf_[cur_];
+  std::size_t textStart = 0;
+  if ((At(cur_ + 1) <= 0x1F || b == 0xFF) && Utf16StartsAt(cur_, textStart)) {
+    cur_ = textStart;
+    mode_ = Mode::kUtf16;
+    return;
+  }
+  if (b < 0x80) {
+    if (b < 0x20 && InWordText(cur_)) {
+      WordMark(b);
+    } else {
+      words_.Char(b, classes_.ByteClass(b), at_);
+    }
+    ++cur_;
+    return;
+  }
+  if (b == 0xEC && Offset(cur_) % 512 == 0) NoteWordFib(cur_);
+  if (WordStarStartsAt(cur_)) {
+    mode_ = Mode::kWordStar;
+    return;
+  }
+  char32_t c = 0;
+  const std::size_t n = Utf8At(cur_, c);
+  if (n > 0 && Utf8Trusted(cur_, n)) {
+    const std::uint8_t cls = classes_.Of(c);
+    if (cls != kCharDrop) words_.Char(c, cls, at_);
+    cur_ += n;
+    return;
+  }
+  if (n == 0) {
+    lastNonUtf8_ = Offset(cur_);
+    sawNonUtf8_ = true;
+  }
+  const std::uint8_t cls = classes_.ByteClass(b);
+  if (cls != kCharDrop) words_.Char(classes_.ByteChar(b), cls, at_);
+  ++cur_;
+}
+
+void EncodedTextFilter::Utf16Step() {
+  const int lo = At(cur_);
+  const int hi = At(cur_ + 1);
+  if (hi < 0) {
+    mode_ = Mode::kCodePage;
+    return;
+  }
+  char32_t c = static_cast<char32_t>(lo | hi << 8);
+  std::size_t length = 2;
+  if (c >= 0xD800 && c <= 0xDFFF) {
+    const int lo2 = At(cur_ + 2);
+    const int hi2 = At(cur_ + 3);
+    const auto low = static_cast<char32_t>(lo2 | hi2 << 8);
+    if (c > 0xDBFF || hi2 < 0 || low < 0xDC00 || low > 0xDFFF) {
+      mode_ = Mode::kCodePage;  // a lone surrogate ends the run
+      return;
+    }
+    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+    length = 4;
+  }
+  if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) {
+    // Inside UTF-16 text these controls can only be Word's marks.
+    if (c != 0x07 && c != 0x0B && c != 0x0C && (c < 0x13 || c > 0x15) && c != 0x01 && c != 0x02 && c != 0x05 &&
+        c != 0x08 && c != 0x1E && c != 0x1F) {
+      mode_ = Mode::kCodePage;
+      return;
+    }
+    WordMark(c);
+  } else {
+    const std::uint8_t cls = classes_.Of(c);
+    if (cls != kCharDrop) {
+      if (!classes_.IsText(c)) {
+        mode_ = Mode::kCodePage;
+        return;
+      }
+      words_.Char(c, cls, at_);
+    }
+  }
+  cur_ += length;
+}
+
+void EncodedTextFilter::WordStarStep() {
+  const std::uint8_t b = buf_[cur_];
+  if (b == 0x00 || b == 0x1A) {
+    mode_ = Mode::kCodePage;  // the end of the file
+    return;
+  }
+  if (b >= 0x80) {
+    if (!IsWordStarLayoutByte(b) && !WordStarContinues(cur_)) {
+      mode_ = Mode::kCodePage;
+      return;
+    }
+    lastNonUtf8_ = Offset(cur_);
+    sawNonUtf8_ = true;
+  }
+  const auto c = static_cast<std::uint8_t>(b & 0x7F);
+  ++cur_;
+  if (c == 0x1E || c == 0x1F) {
+    // A soft hyphen joins the word, across the soft return that follows it.
+    if (At(cur_) == 0x8D && At(cur_ + 1) == 0x0A) cur_ += 2;
+    return;
+  }
+  if (IsWordStarPrintControl(c)) return;
+  if (c == 0x0F) {
+    words_.Char(' ', classes_.ByteClass(' '), at_);  // the binding space
+    return;
+  }
+  words_.Char(c, classes_.ByteClass(c), at_);
+}
+
+void EncodedTextFilter::WordMark(char32_t c) {
+  switch (c) {
+    case 0x07:  // end of a table cell
+      words_.Char('\t', classes_.Of('\t'), at_);
+      break;
+    case 0x0B:  // line break
+      words_.Char('\n', classes_.Of('\n'), at_);
+      break;
+    case 0x01:  // picture, footnote, annotation and drawing anchors
+    case 0x02:
+    case 0x05:
+    case 0x08:
+    case 0x0C:  // page or section break
+    case 0x13:  // field begin, separator, end
+    case 0x14:
+    case 0x15:
+      words_.Break();
+      break;
+    case 0x1E:  // non-breaking hyphen
+      words_.Char('-', classes_.Of('-'), at_);
+      break;
+    case 0x1F:  // optional hyphen
+      break;
+    default:
+      words_.Char(c, classes_.Of(c), at_);
+      break;
+  }
+}
+
+bool EncodedTextFilter::Utf16StartsAt(std::size_t i, std::size_t& textStart) const {
+  // Four units of text, two of them letters, from Latin-1, general
+  // punctuation and at most one other script block; the first from Latin-1
+  // unless a byte-order mark stands before it. (A run of tabs, 09 09 09 09, would otherwise pass for
+  // Devanagari.)
+  std::size_t p = i;
+  const bool mark = At(p) == 0xFF && At(p + 1) == 0xFE;
+  if (mark) p += 2;
+  if (p + 8 > buf_.size() || (!mark && buf_[p + 1] != 0)) return false;
+  int letters = 0;
+  int script = 0;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::uint8_t lo = buf_[p + 2 * k];
+    const std::uint8_t hi = buf_[p + 2 * k + 1];
+    if (hi > 0x20) return false;
+    const auto c = static_cast<char32_t>(lo | hi << 8);
+    if (!classes_.IsText(c)) return false;
+    if (hi != 0 && hi != 0x20) {
+      if (script != 0 && script != hi) return false;
+      script = hi;
+    }
+    if (classes_.IsLetter(c)) ++letters;
+  }
+  if (letters < 2) return false;
+  textStart = p;
+  return true;
+}
+
+std::size_t EncodedTextFilter::Utf8At(std::size_t i, char32_t& c) const {
+  const int b = At(i);
+  std::size_t n = 0;
+  int lo = 0x80;
+  int hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+    c = static_cast<char32_t>(b & 0x1F);
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    c = static_cast<char32_t>(b & 0x0F);
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    c = static_cast<char32_t>(b & 0x07);
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  for (std::size_t k = 1; k < n; ++k) {
+    const int x = At(i + k);
+    if (x < lo || x > hi) return 0;
+    lo = 0x80;
+    hi = 0xBF;
+    c = (c << 6) | static_cast<char32_t>(x & 0x3F);
+  }
+  // A sequence that decodes to a control or an unassigned character is not
+  // taken for text.
+  if (!classes_.IsText(c) && classes_.Of(c) != kCharDrop) return 0;
+  return n;
+}
+
+bool EncodedTextFilter::Utf8Trusted(std::size_t i, std::size_t length) {
+  const std::uint64_t o = Offset(i);
+  if (sawNonUtf8_ && o - lastNonUtf8_ <= kLookahead) return false;
+  if (nextNonUtf8_ != UINT64_MAX && nextNonUtf8_ < o) {
+    lastNonUtf8_ = std::max(lastNonUtf8_, nextNonUtf8_);
+    sawNonUtf8_ = true;
+    nextNonUtf8_ = UINT64_MAX;
+    if (o - lastNonUtf8_ <= kLookahead) return false;
+  }
+  if (nextNonUtf8_ == UINT64_MAX) {
+    std::size_t j = i + length;
+    if (utf8ScannedTo_ > Offset(j)) j = static_cast<std::size_t>(utf8ScannedTo_ - base_);
+    const std::size_t end = std::min(i + kLookahead + 1, buf_.size());
+    while (j < end) {
+      char32_t c = 0;
+      if (buf_[j] < 0x80) {
+        ++j;
+      } else if (const std::size_t n = Utf8At(j, c); n > 0) {
+        j += n;
+      } else {
+        nextNonUtf8_ = Offset(j);
+        break;
+      }
+    }
+    utf8ScannedTo_ = std::max(utf8ScannedTo_, Offset(j));
+  }
+  return nextNonUtf8_ == UINT64_MAX || nextNonUtf8_ - o > kLookahead;
+}
+
+bool EncodedTextFilter::WordStarStartsAt(std::size_t i) {
+  if (Offset(i) < noWordStarBefore_) return false;
+  // The byte itself must be one WordStar writes: a word's last character
+  // before a space, a line end or a control, or a layout byte.
+  const int b = buf_[i];
+  const int next = At(i + 1);
+  if (b == 0x8D) {
+    if (next != 0x0A) return false;
+    return true;
+  }
+  if (b != 0xA0) {
+    const int c = b & 0x7F;
+    if (c < 0x21 || c == 0x7F) return false;
+    if (!(next == 0x20 || next == 0x0D || next == 0x0A || next == 0xA0 || next == 0x8D || (next > 0 && next < 0x20)))
+      return false;
+  }
+  // And a soft return must follow with nothing WordStar would not write before it.
+  const std::size_t end = std::min(i + kLookahead + 1, buf_.size());
+  for (std::size_t j = i + 1; j < end; ++j) {
+    const int x = buf_[j];
+    if (x == 0x8D && At(j + 1) == 0x0A) return true;
+    if (x == 0x00 || x == 0x1A || (x >= 0x80 && !IsWordStarLayoutByte(x) && !WordStarContinues(j))) {
+      noWordStarBefore_ = Offset(j);
+      return false;
+    }
+  }
+  return false;
+}
+
+bool EncodedTextFilter::WordStarContinues(std::size_t i) const {
+  // Bit 7 marks a word's last character: a word character or another high
+  // byte right after it means this is not WordStar's text.
+  const int next = At(i + 1);
+  return !(IsAsciiAlnum(next) || (next >= 0x80 && !IsWordStarLayoutByte(next)));
+}
+
+void EncodedTextFilter::NoteWordFib(std::size_t i) {
+  // A Word file information block starts its stream, at a sector's start:
+  // the identifier 0xA5EC, the version, and at 0x18 and 0x1C the offsets of
+  // the first and past the last byte of the text in the stream.
+  if (i + 0x20 > buf_.size() || buf_[i + 1] != 0xA5) return;
+  auto u16 = [&](std::size_t k) { return static_cast<std::uint32_t>(buf_[i + k] | buf_[i + k + 1] << 8); };
+  auto u32 = [&](std::size_t k) { return u16(k) | u16(k + 2) << 16; };
+  const std::uint32_t version = u16(2);
+  const std::uint32_t first = u32(0x18);
+  const std::uint32_t last = u32(0x1C);
+  if (version < 0x65 || version > 0x200 || first < 0x20 || last <= first || last - first > 4 * 1024 * 1024) return;
+  wordTextStart_ = Offset(i) + first;
+  wordTextEnd_ = Offset(i) + last;
+}

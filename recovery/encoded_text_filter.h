@@ -1,0 +1,116 @@
+// EncodedTextFilter: reads the disk as text in the encoding it was written
+// in and applies the word filter's rules to its characters, writing UTF-8.
+// Bytes are characters of the chosen code page, except where the text's own
+// structure shows another encoding, wherever it stands on the disk:
+//   - UTF-16LE runs: four code units of text in a row, two of them letters,
+//     from Latin-1 (the first one, unless a byte-order mark stands before
+//     it), general punctuation and at most one other script block below
+//     U+2000; the run lasts for as long as the units stay text;
+//   - UTF-8 sequences: a well-formed multi-byte sequence is one character,
+//     unless a high byte that is not UTF-8 stands within 256 bytes of it
+//     (then the text is in the code page);
+//   - WordStar text: from a word-final byte with bit 7 set that a soft
+//     return (0x8D 0x0A) follows within 256 bytes, with no byte between
+//     that WordStar would not write, until a byte WordStar would not write
+//     (a high byte inside a word, a zero, ^Z): bit 7 is stripped, so 0xA0
+//     is a (soft) space and 0x8D a carriage return; soft hyphens (0x1E,
+//     0x1F) are dropped and join the word, with the soft return after one;
+//     print controls (bold, underline...) are dropped inside the word;
+//   - Word document text (the text range a Word file information block
+//     names, and every UTF-16 run): cell marks (0x07) are tabs, line breaks
+//     (0x0B) line feeds, field marks (0x13-0x15), page breaks and anchors end
+//     the word without being written, the non-breaking hyphen (0x1E) is a
+//     hyphen and the optional hyphen (0x1F) is dropped.
+// Sector and track boundaries break nothing: the filter reads up to 288
+// bytes ahead, holds them back until the next sector comes, and writes them
+// at Finish. The counters count characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "app/recovery_settings.h"
+#include "platform/code_pages.h"
+#include "platform/output_sink.h"
+#include "recovery/char_classes.h"
+#include "recovery/char_word_filter.h"
+#include "recovery/text_filter.h"
+
+class EncodedTextFilter final : public TextFilter {
+ public:
+  // Takes the settings once and writes to `output`, which must outlive it.
+  EncodedTextFilter(const RecoverySettings& settings, CodePage page, OutputSink& output);
+
+  void WriteBanner() override;
+  void ProcessSector(const std::uint8_t* data, std::size_t size, std::uint16_t head, std::uint16_t cylinder,
+                     std::uint16_t sector) override;
+  void EndTrack() override;
+  void Finish() override;
+
+  std::int32_t BytesRecovered() const override { return words_.CharsRecovered(); }
+  std::int32_t WordsRecovered() const override { return words_.WordsRecovered(); }
+  std::int32_t SpacesRecovered() const override { return words_.SpacesRecovered(); }
+  std::int32_t WordsIgnored() const override { return words_.WordsIgnored(); }
+
+  // How far the filter reads ahead of the byte it decodes.
+  static constexpr std::size_t kLookahead = 256;
+
+ private:
+  enum class Mode : std::uint8_t { kCodePage, kUtf16, kWordStar };
+
+  // A sector's first byte or a track's end, at an offset into the stream.
+  struct Mark {
+    std::uint64_t offset;
+    SectorPosition at;
+    bool trackEnd;
+  };
+
+  void Decode(bool toEnd);
+  void PassMarks(std::uint64_t offset);
+  // One step in each mode: consumes at least one byte, or changes the mode.
+  void CodePageStep();
+  void Utf16Step();
+  void WordStarStep();
+  void WordMark(char32_t c);
+
+  // The byte `i` places into the buffer, or -1 past its end.
+  int At(std::size_t i) const { return i < buf_.size() ? buf_[i] : -1; }
+  std::uint64_t Offset(std::size_t i) const { return base_ + i; }
+  bool Utf16StartsAt(std::size_t i, std::size_t& textStart) const;
+  // The length of the well-formed UTF-8 sequence at `i` (0 if none) and its character.
+  std::size_t Utf8At(std::size_t i, char32_t& c) const;
+  bool Utf8Trusted(std::size_t i, std::size_t length);
+  bool WordStarStartsAt(std::size_t i);
+  bool WordStarContinues(std::size_t i) const;
+  void NoteWordFib(std::size_t i);
+  bool InWordText(std::size_t i) const {
+    const std::uint64_t o = Offset(i);
+    return o >= wordTextStart_ && o < wordTextEnd_;
+  }
+
+  OutputSink& output_;
+  CharClasses classes_;
+  CharWordFilter words_;
+
+  std::vector<std::uint8_t> buf_;  // bytes not yet decoded, and the lookahead
+  std::size_t cur_ = 0;            // the next byte to decode
+  std::uint64_t base_ = 0;         // stream offset of buf_[0]
+  std::deque<Mark> marks_;         // ahead of the cursor, in stream order
+  std::uint64_t nextMark_ = UINT64_MAX;
+  SectorPosition at_;
+  bool toEnd_ = false;
+
+  Mode mode_ = Mode::kCodePage;
+  // The last high byte that is not part of a UTF-8 sequence, and the next
+  // one found ahead (UINT64_MAX: none up to utf8ScannedTo_).
+  std::uint64_t lastNonUtf8_ = 0;
+  bool sawNonUtf8_ = false;
+  std::uint64_t nextNonUtf8_ = UINT64_MAX;
+  std::uint64_t utf8ScannedTo_ = 0;
+  // WordStar cannot start before this offset: a byte it would not write lies there.
+  std::uint64_t noWordStarBefore_ = 0;
+  std::uint64_t wordTextStart_ = 0;
+  std::uint64_t wordTextEnd_ = 0;
+};
