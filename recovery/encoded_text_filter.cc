@@ -110,6 +110,9 @@ void EncodedTextFilter::CodePageStep() {
   if (b < 0x80) {
     if (b < 0x20 && InWordText(cur_)) {
       WordMark(b);
+    } else if (IsWordStarPrintControl(b) && WordStarAhead(cur_)) {
+      mode_ = Mode::kWordStar;  // the control opens WordStar text: it is dropped there
+      return;
     } else {
       words_.Char(b, classes_.ByteClass(b), at_);
     }
@@ -126,13 +129,11 @@ void EncodedTextFilter::CodePageStep() {
   if (n > 0 && Utf8Trusted(cur_, n)) {
     const std::uint8_t cls = classes_.Of(c);
     if (cls != kCharDrop) words_.Char(c, cls, at_);
+    NoteHighByte(true);
     cur_ += n;
     return;
   }
-  if (n == 0) {
-    lastNonUtf8_ = Offset(cur_);
-    sawNonUtf8_ = true;
-  }
+  NoteHighByte(n > 0);
   const std::uint8_t cls = classes_.ByteClass(b);
   if (cls != kCharDrop) words_.Char(classes_.ByteChar(b), cls, at_);
   ++cur_;
@@ -190,8 +191,7 @@ void EncodedTextFilter::WordStarStep() {
       mode_ = Mode::kCodePage;
       return;
     }
-    lastNonUtf8_ = Offset(cur_);
-    sawNonUtf8_ = true;
+    NoteHighByte(false);
   }
   const auto c = static_cast<std::uint8_t>(b & 0x7F);
   ++cur_;
@@ -300,36 +300,25 @@ std::size_t EncodedTextFilter::Utf8At(std::size_t i, char32_t& c) const {
 }
 
 bool EncodedTextFilter::Utf8Trusted(std::size_t i, std::size_t length) {
+  // The nearest high bytes on either side within the lookahead: one that is
+  // not UTF-8 speaks against this sequence unless a UTF-8 sequence on the
+  // other side speaks for it.
   const std::uint64_t o = Offset(i);
-  if (sawNonUtf8_ && o - lastNonUtf8_ <= kLookahead) return false;
-  if (nextNonUtf8_ != UINT64_MAX && nextNonUtf8_ < o) {
-    lastNonUtf8_ = std::max(lastNonUtf8_, nextNonUtf8_);
-    sawNonUtf8_ = true;
-    nextNonUtf8_ = UINT64_MAX;
-    if (o - lastNonUtf8_ <= kLookahead) return false;
-  }
-  if (nextNonUtf8_ == UINT64_MAX) {
-    std::size_t j = i + length;
-    if (utf8ScannedTo_ > Offset(j)) j = static_cast<std::size_t>(utf8ScannedTo_ - base_);
-    const std::size_t end = std::min(i + kLookahead + 1, buf_.size());
-    while (j < end) {
+  const bool prevNear = sawHigh_ && o - lastHigh_ <= kLookahead;
+  const int prev = prevNear ? (lastHighUtf8_ ? 1 : -1) : 0;
+  int next = 0;
+  const std::size_t end = std::min(i + length + kLookahead, buf_.size());
+  for (std::size_t j = i + length; j < end; ++j) {
+    if (buf_[j] >= 0x80) {
       char32_t c = 0;
-      if (buf_[j] < 0x80) {
-        ++j;
-      } else if (const std::size_t n = Utf8At(j, c); n > 0) {
-        j += n;
-      } else {
-        nextNonUtf8_ = Offset(j);
-        break;
-      }
+      next = Utf8At(j, c) > 0 ? 1 : -1;
+      break;
     }
-    utf8ScannedTo_ = std::max(utf8ScannedTo_, Offset(j));
   }
-  return nextNonUtf8_ == UINT64_MAX || nextNonUtf8_ - o > kLookahead;
+  return (prev >= 0 || next > 0) && (next >= 0 || prev > 0);
 }
 
 bool EncodedTextFilter::WordStarStartsAt(std::size_t i) {
-  if (Offset(i) < noWordStarBefore_) return false;
   // The byte itself must be one WordStar writes: a word's last character
   // before a space, a line end or a control, or a layout byte.
   const int b = buf_[i];
@@ -344,7 +333,12 @@ bool EncodedTextFilter::WordStarStartsAt(std::size_t i) {
     if (!(next == 0x20 || next == 0x0D || next == 0x0A || next == 0xA0 || next == 0x8D || (next > 0 && next < 0x20)))
       return false;
   }
-  // And a soft return must follow with nothing WordStar would not write before it.
+  return WordStarAhead(i);
+}
+
+bool EncodedTextFilter::WordStarAhead(std::size_t i) {
+  if (Offset(i) < noWordStarBefore_) return false;
+  // A soft return must follow with nothing WordStar would not write before it.
   const std::size_t end = std::min(i + kLookahead + 1, buf_.size());
   for (std::size_t j = i + 1; j < end; ++j) {
     const int x = buf_[j];

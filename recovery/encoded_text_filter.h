@@ -7,11 +7,12 @@
 //     it), general punctuation and at most one other script block below
 //     U+2000; the run lasts for as long as the units stay text;
 //   - UTF-8 sequences: a well-formed multi-byte sequence is one character,
-//     unless a high byte that is not UTF-8 stands within 256 bytes of it
+//     unless the nearest high byte on one side within 256 bytes is not
+//     UTF-8 and the nearest on the other side is no UTF-8 sequence either
 //     (then the text is in the code page);
-//   - WordStar text: from a word-final byte with bit 7 set that a soft
-//     return (0x8D 0x0A) follows within 256 bytes, with no byte between
-//     that WordStar would not write, until a byte WordStar would not write
+//   - WordStar text: from a word-final byte with bit 7 set or a print
+//     control that a soft return (0x8D 0x0A) follows within 256 bytes, with
+//     no byte between that WordStar would not write, until such a byte
 //     (a high byte inside a word, a zero, ^Z): bit 7 is stripped, so 0xA0
 //     is a (soft) space and 0x8D a carriage return; soft hyphens (0x1E,
 //     0x1F) are dropped and join the word, with the soft return after one;
@@ -82,7 +83,16 @@ class EncodedTextFilter final : public TextFilter {
   // The length of the well-formed UTF-8 sequence at `i` (0 if none) and its character.
   std::size_t Utf8At(std::size_t i, char32_t& c) const;
   bool Utf8Trusted(std::size_t i, std::size_t length);
+  void NoteHighByte(bool utf8) {
+    lastHigh_ = Offset(cur_);
+    sawHigh_ = true;
+    lastHighUtf8_ = utf8;
+  }
+  // Whether WordStar text starts with the high byte at `i`, or lies ahead
+  // of the print control at `i`: a soft return follows within the lookahead
+  // with nothing between that WordStar would not write.
   bool WordStarStartsAt(std::size_t i);
+  bool WordStarAhead(std::size_t i);
   bool WordStarContinues(std::size_t i) const;
   void NoteWordFib(std::size_t i);
   bool InWordText(std::size_t i) const {
@@ -103,12 +113,10 @@ class EncodedTextFilter final : public TextFilter {
   bool toEnd_ = false;
 
   Mode mode_ = Mode::kCodePage;
-  // The last high byte that is not part of a UTF-8 sequence, and the next
-  // one found ahead (UINT64_MAX: none up to utf8ScannedTo_).
-  std::uint64_t lastNonUtf8_ = 0;
-  bool sawNonUtf8_ = false;
-  std::uint64_t nextNonUtf8_ = UINT64_MAX;
-  std::uint64_t utf8ScannedTo_ = 0;
+  // The last high byte decoded, and whether it began a well-formed UTF-8 sequence.
+  std::uint64_t lastHigh_ = 0;
+  bool sawHigh_ = false;
+  bool lastHighUtf8_ = false;
   // WordStar cannot start before this offset: a byte it would not write lies there.
   std::uint64_t noWordStarBefore_ = 0;
   std::uint64_t wordTextStart_ = 0;

@@ -261,6 +261,8 @@ TEST(EncodedTextFilterTest, Utf8Sequences) {
       // but the lone 8E after it shows the text is not.
       {"a well-formed pair beside bytes that are not UTF-8", CodePage::kMacRoman, "\xc7\x8et\x8e\xc8 ", "«été» "},
       {"a sequence decoding to a control is not UTF-8", CodePage::kCp1252, "\xc2\x85x ", "Â…x "},
+      {"UTF-8 right after a Windows-1252 text", CodePage::kCp1252,
+       "caf\xe9\r\nna\xc3\xafve d\xc3\xa9j\xc3\xa0 ", "café\r\nnaïve déjà "},
   });
 }
 
@@ -279,6 +281,8 @@ TEST(EncodedTextFilterTest, WordStarText) {
   CheckScenarios({
       {"in a DOS code page", CodePage::kCp437, kWordStar, text},
       {"in Windows-1252", CodePage::kCp1252, Zeros(3) + "\r\n" + kWordStar, "\r\n" + text},
+      {"opening with a print control", CodePage::kCp437, "\r\n\x13Title\x13\r\n" + kWordStar,
+       "\r\nTitle\r\n" + text},
       {"followed by code page text", CodePage::kCp850, kWordStar + "\r\n\x82t\x82 ", text + "\r\nété "},
   });
   // Without the soft returns a Spanish text's word-final accents stay accents.
