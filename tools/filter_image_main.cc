@@ -1,0 +1,53 @@
+// filter-image: runs a raw 1.44 MB image through the text filter of one
+// encoding in the scan order (head 0 cylinders 0-79, then head 1) and writes
+// the recovered text, without threads or a window. For measuring the
+// encodings side by side until scrivlet-cli takes --encoding.
+//
+//   filter-image ENCODING IMAGE OUTPUT
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "media/disk_geometry.h"
+#include "recovery/memory_sink_for_test.h"
+#include "recovery/text_encoding.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: filter-image ENCODING IMAGE OUTPUT\n");
+    return 1;
+  }
+  const auto encoding = TextEncodingByName(argv[1]);
+  if (!encoding) {
+    std::fprintf(stderr, "filter-image: ENCODING is one of %s\n", TextEncodingNames().c_str());
+    return 1;
+  }
+  std::ifstream in(argv[2], std::ios::binary);
+  const std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const DiskGeometry g;
+  if (image.size() != ByteCount(g)) {
+    std::fprintf(stderr, "filter-image: %s is not a 1.44 MB image\n", argv[2]);
+    return 2;
+  }
+  MemorySink sink;
+  const RecoverySettings settings;
+  auto filter = MakeTextFilter(*encoding, settings, sink);
+  filter->WriteBanner();
+  for (std::uint16_t head = 0; head < g.Heads; ++head) {
+    for (std::uint16_t cylinder = 0; cylinder < g.Cylinders; ++cylinder) {
+      for (std::uint16_t sector = 0; sector < g.SectorsPerTrack; ++sector) {
+        const std::size_t at = std::size_t{ImageSectorNumber(g, cylinder, head, sector)} * g.BytesPerSector;
+        filter->ProcessSector(image.data() + at, g.BytesPerSector, head, cylinder, sector);
+      }
+      filter->EndTrack();
+    }
+  }
+  filter->Finish();
+  std::ofstream(argv[3], std::ios::binary).write(sink.bytes.data(), static_cast<std::streamsize>(sink.bytes.size()));
+  std::printf("%d bytes recovered\n%d words recovered\n%d spaces recovered\n%d words ignored\n",
+              filter->BytesRecovered(), filter->WordsRecovered(), filter->SpacesRecovered(), filter->WordsIgnored());
+  return 0;
+}
