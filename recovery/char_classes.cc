@@ -1,52 +1,11 @@
 #include "recovery/char_classes.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 
 #include "recovery/char_classifier.h"
+#include "recovery/unicode_kinds.h"
 
 namespace {
-
-enum class Kind { kLetter, kDigit, kPunctuation, kSpace, kFormat, kOther };
-
-Kind KindOf(char32_t c) {
-  switch (u_charType(static_cast<UChar32>(c))) {
-    case U_UPPERCASE_LETTER:
-    case U_LOWERCASE_LETTER:
-    case U_TITLECASE_LETTER:
-    case U_MODIFIER_LETTER:
-    case U_OTHER_LETTER:
-    case U_NON_SPACING_MARK:
-    case U_ENCLOSING_MARK:
-    case U_COMBINING_SPACING_MARK:
-      return Kind::kLetter;
-    case U_DECIMAL_DIGIT_NUMBER:
-      return Kind::kDigit;
-    case U_LETTER_NUMBER:  // Roman numerals, fractions, superscripts: symbols
-    case U_OTHER_NUMBER:
-    case U_DASH_PUNCTUATION:
-    case U_START_PUNCTUATION:
-    case U_END_PUNCTUATION:
-    case U_CONNECTOR_PUNCTUATION:
-    case U_OTHER_PUNCTUATION:
-    case U_INITIAL_PUNCTUATION:
-    case U_FINAL_PUNCTUATION:
-    case U_MATH_SYMBOL:
-    case U_CURRENCY_SYMBOL:
-    case U_MODIFIER_SYMBOL:
-    case U_OTHER_SYMBOL:
-      return Kind::kPunctuation;
-    case U_SPACE_SEPARATOR:
-    case U_LINE_SEPARATOR:
-    case U_PARAGRAPH_SEPARATOR:
-      return Kind::kSpace;
-    case U_FORMAT_CHAR:
-      return Kind::kFormat;
-    default:
-      return Kind::kOther;
-  }
-}
 
 bool Lists(const std::vector<char32_t>& list, char32_t c) { return std::find(list.begin(), list.end(), c) != list.end(); }
 
@@ -62,15 +21,11 @@ std::vector<char32_t> CharsOf(const std::string& bytes, CodePage page) {
 }  // namespace
 
 bool IsUnicodeTextChar(char32_t c) {
-  if (c == 0x09 || c == 0x0A || c == 0x0D) return true;
-  const Kind k = KindOf(c);
-  return k == Kind::kLetter || k == Kind::kDigit || k == Kind::kPunctuation || k == Kind::kSpace;
+  const UnicodeKind k = UnicodeKindOf(c);
+  return k != UnicodeKind::kOther && k != UnicodeKind::kFormat;
 }
 
-bool IsUnicodeLetter(char32_t c) {
-  const auto t = u_charType(static_cast<UChar32>(c));
-  return t == U_UPPERCASE_LETTER || t == U_LOWERCASE_LETTER || t == U_TITLECASE_LETTER || t == U_OTHER_LETTER;
-}
+bool IsUnicodeLetter(char32_t c) { return UnicodeKindOf(c) == UnicodeKind::kLetter; }
 
 CharClasses::CharClasses(const RecoverySettings& settings, CodePage page)
     : alphabet_(settings.Alphabet != 0),
@@ -106,19 +61,19 @@ std::uint8_t CharClasses::Classify(char32_t c) const {
     end = IsWhitespaceByte(b);
     dirty = punctuation_ && IsPunctuationByte(b);
   } else {
-    switch (KindOf(c)) {
-      case Kind::kLetter: valid = alphabet_; break;
-      case Kind::kDigit: valid = numeric_; break;
-      case Kind::kPunctuation:
+    switch (UnicodeKindOf(c)) {
+      case UnicodeKind::kLetter: valid = alphabet_; break;
+      case UnicodeKind::kDigit: valid = numeric_; break;
+      case UnicodeKind::kPunctuation:
         valid = punctuation_;
         dirty = valid;
         break;
-      case Kind::kSpace:
+      case UnicodeKind::kSpace:
         valid = true;
         end = true;
         break;
-      case Kind::kFormat: drop = true; break;
-      case Kind::kOther: break;
+      case UnicodeKind::kFormat: drop = true; break;
+      case UnicodeKind::kOther: break;
     }
   }
   if (Lists(moreValid_, c)) {

@@ -19,7 +19,7 @@
 // Unicode (tab, line feed and carriage return count as spaces): something
 // text is made of.
 bool IsUnicodeTextChar(char32_t c);
-// Whether `c` is a letter (not a mark).
+// Whether `c` is a letter or a mark.
 bool IsUnicodeLetter(char32_t c);
 
 // Class bits of a character.

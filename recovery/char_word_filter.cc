@@ -14,7 +14,7 @@ CharWordFilter::CharWordFilter(const RecoverySettings& settings, OutputSink& out
 void CharWordFilter::OtherChar(char32_t c, std::uint8_t cls, const SectorPosition& at) {
   if (cls & kCharWord) {
     if (cls & kCharDirty) ++dirtiness_;
-    if (wordLength_ <= maxWordSize_) Store(c);
+    if (!tainted_ && wordLength_ <= maxWordSize_) Store(c);
     ++wordLength_;
     return;
   }

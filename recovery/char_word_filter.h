@@ -32,12 +32,22 @@ class CharWordFilter {
   // Applies the rules to character `c` of class `cls` (kChar... bits; a
   // dropped character is never passed) read in sector `at`.
   void Char(char32_t c, std::uint8_t cls, const SectorPosition& at) {
-    if (cls == (kCharWord | 0) && wordLength_ <= maxWordSize_) {
-      Store(c);
+    if (cls == kCharWord) {
+      // A tainted word is never written: only its length counts.
+      if (!tainted_ && wordLength_ <= maxWordSize_) Store(c);
       ++wordLength_;
       return;
     }
     OtherChar(c, cls, at);
+  }
+  // Char(c, cls, at) `count` times over, for a word character.
+  void WordChars(char32_t c, std::uint8_t cls, std::int64_t count) {
+    if (cls & kCharDirty) dirtiness_ += count;
+    for (; count > 0 && !tainted_ && wordLength_ <= maxWordSize_; --count) {
+      Store(c);
+      ++wordLength_;
+    }
+    wordLength_ += count;
   }
   // Ends the word in progress, as whitespace would, but writes nothing of
   // its own: the word is judged (and written when accepted) if there is one.

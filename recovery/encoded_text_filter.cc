@@ -1,6 +1,7 @@
 #include "recovery/encoded_text_filter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "recovery/word_filter.h"
 
@@ -23,11 +24,44 @@ bool IsWordStarPrintControl(int c) {
   return (c >= 0x01 && c <= 0x08) || c == 0x0E || (c >= 0x10 && c <= 0x14) || (c >= 0x16 && c <= 0x19);
 }
 
+// How many bytes from `i` (at least one) equal p[i], up to `end`.
+std::size_t RunLength(const std::uint8_t* p, std::size_t i, std::size_t end) {
+  const std::uint64_t pattern = 0x0101010101010101ull * p[i];
+  std::size_t j = i + 1;
+  while (j + 8 <= end) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, p + j, 8);
+    if (eight != pattern) break;
+    j += 8;
+  }
+  while (j < end && p[j] == p[i]) ++j;
+  return j - i;
+}
+
 }  // namespace
 
 EncodedTextFilter::EncodedTextFilter(const RecoverySettings& settings, CodePage page, OutputSink& output)
     : output_(output), classes_(settings, page), words_(settings, output) {
   buf_.reserve(4096);
+  // When a byte needs the careful step, by what follows it: a zero (the
+  // byte may be a UTF-16 unit of Latin-1), what follows a WordStar word
+  // (controls, spaces, soft spaces and returns), a UTF-8 continuation byte.
+  for (int n = 0; n < 256; ++n) {
+    std::uint8_t is = kAlways;
+    if (n == 0) is |= kNextZero;
+    if (n < 0x20 || n == 0x20 || n == 0xA0 || n == 0x8D) is |= kNextEndsWord;
+    if (n >= 0x80 && n <= 0xBF) is |= kNextContinues;
+    nextIs_[static_cast<std::size_t>(n)] = is;
+  }
+  for (int b = 1; b < 256; ++b) {
+    std::uint8_t careful = kNextZero;
+    if (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D) careful |= kAlways;  // print controls, Word's marks
+    if (b == 0xFF || b == 0xEC || b == 0xA0 || b == 0x8D) careful |= kAlways;  // a byte-order mark, Word, WordStar
+    if (classes_.ByteClass(static_cast<std::uint8_t>(b)) == kCharDrop) careful |= kAlways;
+    if (b >= 0x80) careful |= kNextEndsWord;                  // a WordStar word's last letter
+    if (b >= 0xC2 && b <= 0xF4) careful |= kNextContinues;   // a UTF-8 sequence
+    careful_[static_cast<std::size_t>(b)] = careful;
+  }
 }
 
 void EncodedTextFilter::WriteBanner() { output_.Write(kBanner, kBannerLength); }
@@ -63,27 +97,52 @@ void EncodedTextFilter::PassMarks(std::uint64_t offset) {
 }
 
 void EncodedTextFilter::Decode(bool toEnd) {
-  toEnd_ = toEnd;
   const std::size_t reserve = toEnd ? 0 : kReserve;
   const std::size_t limit = buf_.size() > reserve ? buf_.size() - reserve : 0;
   while (cur_ < limit) {
     if (Offset(cur_) >= nextMark_) PassMarks(Offset(cur_));
     switch (mode_) {
       case Mode::kCodePage: {
-        // Printable ASCII that cannot start a UTF-16 run goes straight to
-        // the word filter; everything else takes the careful step.
-        const std::size_t stop =
+        // Bytes that can start nothing but a code page character go straight
+        // to the word filter; the rest take the careful step. The test looks
+        // at the byte and the next one, which is there but at the very end.
+        std::size_t stop =
             nextMark_ == UINT64_MAX ? limit : std::min<std::size_t>(limit, static_cast<std::size_t>(nextMark_ - base_));
-        if (!toEnd) {
-          const std::uint8_t* p = buf_.data();
-          while (cur_ < stop) {
-            const std::uint8_t b = p[cur_];
-            if (b < 0x20 || b >= 0x7F || p[cur_ + 1] < 0x20) break;
-            words_.Char(b, classes_.ByteClass(b), at_);
-            ++cur_;
+        if (stop == buf_.size()) --stop;
+        const std::uint8_t* p = buf_.data();
+        // An invalid character after an invalid character changes nothing,
+        // and a run of one word character only lengthens the word: runs of a
+        // byte (zeros, a format's fill) are passed over in one go.
+        bool afterInvalid = false;
+        while (cur_ < stop) {
+          const std::uint8_t b = p[cur_];
+          const std::uint8_t cls = classes_.ByteClass(b);
+          if ((careful_[b] & nextIs_[b]) == 0 && (cls == kCharInvalid || (cls & kCharWord) != 0) &&
+              p[cur_ + 1] == b) {
+            // The run's bytes but its last are followed by the same byte, so
+            // none of them needs the careful step.
+            const std::size_t run = RunLength(p, cur_, stop + 1) - 1;
+            if (cls != kCharInvalid) {
+              words_.WordChars(classes_.ByteChar(b), cls, static_cast<std::int64_t>(run));
+            } else if (!afterInvalid) {
+              words_.Char(classes_.ByteChar(b), cls, at_);
+            }
+            afterInvalid = cls == kCharInvalid;
+            if (b >= 0x80) NoteHighByte(false);
+            cur_ += run;
+            continue;
           }
+          if ((careful_[b] & nextIs_[p[cur_ + 1]]) != 0) break;
+          // NoteHighByte(false) for a high byte, without a branch to mispredict.
+          const bool high = b >= 0x80;
+          lastHigh_ = high ? Offset(cur_) : lastHigh_;
+          sawHigh_ = sawHigh_ || high;
+          lastHighUtf8_ = lastHighUtf8_ && !high;
+          if (!(afterInvalid && cls == kCharInvalid)) words_.Char(classes_.ByteChar(b), cls, at_);
+          afterInvalid = cls == kCharInvalid;
+          ++cur_;
         }
-        if (cur_ < stop) CodePageStep();
+        if (cur_ < limit && Offset(cur_) < nextMark_) CodePageStep();
         break;
       }
       case Mode::kUtf16:

@@ -27,6 +27,7 @@
 // at Finish. The counters count characters.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -100,8 +101,17 @@ class EncodedTextFilter final : public TextFilter {
     return o >= wordTextStart_ && o < wordTextEnd_;
   }
 
+  // What calls for the careful step in code page text: bits of careful_[b]
+  // for the byte, matched against bits of nextIs_[next] for the byte after it.
+  static constexpr std::uint8_t kAlways = 1;
+  static constexpr std::uint8_t kNextZero = 2;
+  static constexpr std::uint8_t kNextEndsWord = 4;
+  static constexpr std::uint8_t kNextContinues = 8;
+
   OutputSink& output_;
   CharClasses classes_;
+  std::array<std::uint8_t, 256> careful_{};
+  std::array<std::uint8_t, 256> nextIs_{};
   CharWordFilter words_;
 
   std::vector<std::uint8_t> buf_;  // bytes not yet decoded, and the lookahead
@@ -110,7 +120,6 @@ class EncodedTextFilter final : public TextFilter {
   std::deque<Mark> marks_;         // ahead of the cursor, in stream order
   std::uint64_t nextMark_ = UINT64_MAX;
   SectorPosition at_;
-  bool toEnd_ = false;
 
   Mode mode_ = Mode::kCodePage;
   // The last high byte decoded, and whether it began a well-formed UTF-8 sequence.

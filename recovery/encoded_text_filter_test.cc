@@ -113,7 +113,7 @@ void CheckScenarios(const std::vector<Scenario>& scenarios) {
 }
 
 // On ASCII without zero bytes (no UTF-16 can start) the character filter
-// must give exactly what the byte filter gives, labels and counters included,
+// must give exactly what the byte filter gives, runs of one byte included, labels and counters included,
 // under any settings and however the input is cut into sectors and tracks.
 TEST(EncodedTextFilterTest, AsciiComesOutAsTheByteFilterWritesIt) {
   std::mt19937 rng(7);
@@ -126,7 +126,11 @@ TEST(EncodedTextFilterTest, AsciiComesOutAsTheByteFilterWritesIt) {
       Chunk c{static_cast<std::uint16_t>(rng() % 2), static_cast<std::uint16_t>(rng() % 80),
               static_cast<std::uint16_t>(rng() % 18), "", rng() % 3 == 0};
       const std::size_t length = rng() % 700;
-      for (std::size_t i = 0; i < length; ++i) c.bytes.push_back(alphabet[rng() % alphabet.size()]);
+      while (c.bytes.size() < length) {
+        // Single bytes, and runs of one byte (which the filter passes over in one go).
+        const std::size_t run = rng() % 4 == 0 ? 1 + rng() % 40 : 1;
+        c.bytes.append(run, alphabet[rng() % alphabet.size()]);
+      }
       chunks.push_back(c);
     }
     MemorySink byteSink;
@@ -345,6 +349,38 @@ TEST(EncodedTextFilterTest, HeldBackTextIsWrittenAtFinish) {
   EXPECT_EQ(sink.bytes, "");
   filter.Finish();
   EXPECT_EQ(sink.bytes, "last words ");
+}
+
+// However the disk is cut into sectors, the same text comes out: fed one
+// byte a sector, no run, lookahead or mode can reach past a boundary in one
+// go, so this compares every shortcut with the plain byte-at-a-time path.
+TEST(EncodedTextFilterTest, SectorBoundariesChangeNothing) {
+  std::mt19937 rng(11);
+  const std::vector<std::string> pieces = {
+      Zeros(40), std::string(70, '\xf6'), std::string(30, 'e'), std::string(25, '.'), "  \r\n",
+      Utf16(u" Hello, wide world \u00e9t\u00e9\r\n"), "\xff\xfe" + Utf16(u"\u043c\u0438\u0440 "),
+      kWordStar, "caf\xc3\xa9 na\xc3\xafve ", "caf\xe9 \xe0 l'\xe9t\xe9 ", "\x13x\x14y\x15\x07", WordStream("a\x07b "),
+      "\x82t\x82 \x8d\n", "word\xa0\xa0next "};
+  for (int round = 0; round < 120; ++round) {
+    RecoverySettings settings = RandomSettings(rng);
+    settings.WriteSec = 0;  // labels name sectors, which differ between the two feeds
+    std::string disk;
+    const int count = 1 + static_cast<int>(rng() % 14);
+    for (int k = 0; k < count; ++k) {
+      if (rng() % 3 == 0) {
+        for (int i = 0; i < 20; ++i) disk.push_back(static_cast<char>(rng()));
+      } else {
+        disk += pieces[rng() % pieces.size()];
+      }
+    }
+    const CodePage page = kAllCodePages[rng() % std::size(kAllCodePages)];
+    std::vector<Chunk> bytewise;
+    for (char b : disk) bytewise.push_back({0, 0, 0, std::string(1, b)});
+    const Result whole = Encoded(page, {{0, 0, 0, disk}}, settings);
+    const Result pieces1 = Encoded(page, bytewise, settings);
+    ASSERT_EQ(whole.output, pieces1.output) << "round " << round;
+    ASSERT_EQ(whole.counters, pieces1.counters) << "round " << round;
+  }
 }
 
 }  // namespace
