@@ -11,21 +11,8 @@ CharWordFilter::CharWordFilter(const RecoverySettings& settings, OutputSink& out
   word_.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(maxWordSize_ + 1, 0, 1024) * 4));
 }
 
-void CharWordFilter::OtherChar(char32_t c, std::uint8_t cls, const SectorPosition& at) {
-  if (cls & kCharWord) {
-    if (cls & kCharDirty) ++dirtiness_;
-    if (!tainted_ && wordLength_ <= maxWordSize_) Store(c);
-    ++wordLength_;
-    return;
-  }
-  if (cls & kCharInvalid) {
-    word_.clear();
-    wordLength_ = 0;
-    dirtiness_ = 0;
-    tainted_ = true;
-  }
-  if (!(cls & kCharEnd)) return;
-
+void CharWordFilter::Whitespace(char32_t c, std::uint8_t cls, const SectorPosition& at) {
+  if (cls & kCharInvalid) Taint();  // whitespace the settings reject
   const bool accepted = Judge();
   charsRecovered_ += static_cast<std::uint32_t>(wordLength_) + 1u;
   ++spacesRecovered_;

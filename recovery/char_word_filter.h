@@ -32,13 +32,18 @@ class CharWordFilter {
   // Applies the rules to character `c` of class `cls` (kChar... bits; a
   // dropped character is never passed) read in sector `at`.
   void Char(char32_t c, std::uint8_t cls, const SectorPosition& at) {
-    if (cls == kCharWord) {
+    if (cls & kCharWord) {
+      dirtiness_ += (cls & kCharDirty) != 0;
       // A tainted word is never written: only its length counts.
       if (!tainted_ && wordLength_ <= maxWordSize_) Store(c);
       ++wordLength_;
       return;
     }
-    OtherChar(c, cls, at);
+    if (cls == kCharInvalid) {
+      Taint();
+      return;
+    }
+    Whitespace(c, cls, at);
   }
   // Char(c, cls, at) `count` times over, for a word character.
   void WordChars(char32_t c, std::uint8_t cls, std::int64_t count) {
@@ -61,7 +66,15 @@ class CharWordFilter {
   std::int32_t WordsIgnored() const { return static_cast<std::int32_t>(wordsIgnored_); }
 
  private:
-  void OtherChar(char32_t c, std::uint8_t cls, const SectorPosition& at);
+  // A whitespace character, valid or not: the word ends.
+  void Whitespace(char32_t c, std::uint8_t cls, const SectorPosition& at);
+  // An invalid character: the word so far is dropped and the rest of it tainted.
+  void Taint() {
+    word_.clear();
+    wordLength_ = 0;
+    dirtiness_ = 0;
+    tainted_ = true;
+  }
   void Store(char32_t c) {
     if (c < 0x80) {
       word_.push_back(static_cast<char>(c));

@@ -38,6 +38,13 @@ std::size_t RunLength(const std::uint8_t* p, std::size_t i, std::size_t end) {
   return j - i;
 }
 
+// The controls Word's text holds: anchors (0x01, 0x02, 0x05, 0x08), the
+// cell mark, line and page breaks, field marks, hyphens.
+bool IsWordMark(int c) {
+  return c == 0x01 || c == 0x02 || c == 0x05 || c == 0x07 || c == 0x08 || c == 0x0B || c == 0x0C ||
+         (c >= 0x13 && c <= 0x15) || c == 0x1E || c == 0x1F;
+}
+
 }  // namespace
 
 EncodedTextFilter::EncodedTextFilter(const RecoverySettings& settings, CodePage page, OutputSink& output)
@@ -47,7 +54,7 @@ EncodedTextFilter::EncodedTextFilter(const RecoverySettings& settings, CodePage 
   // byte may be a UTF-16 unit of Latin-1), what follows a WordStar word
   // (controls, spaces, soft spaces and returns), a UTF-8 continuation byte.
   for (int n = 0; n < 256; ++n) {
-    std::uint8_t is = kAlways;
+    std::uint8_t is = kAlways | kWordStar | kWordMark;
     if (n == 0) is |= kNextZero;
     if (n < 0x20 || n == 0x20 || n == 0xA0 || n == 0x8D) is |= kNextEndsWord;
     if (n >= 0x80 && n <= 0xBF) is |= kNextContinues;
@@ -55,11 +62,12 @@ EncodedTextFilter::EncodedTextFilter(const RecoverySettings& settings, CodePage 
   }
   for (int b = 1; b < 256; ++b) {
     std::uint8_t careful = kNextZero;
-    if (b < 0x20 && b != 0x09 && b != 0x0A && b != 0x0D) careful |= kAlways;  // print controls, Word's marks
-    if (b == 0xFF || b == 0xEC || b == 0xA0 || b == 0x8D) careful |= kAlways;  // a byte-order mark, Word, WordStar
+    if (IsWordStarPrintControl(b) || IsWordStarLayoutByte(b)) careful |= kWordStar;
+    if (IsWordMark(b)) careful |= kWordMark;
+    if (b == 0xFF || b == 0xEC) careful |= kAlways;  // a byte-order mark, a Word file's start
     if (classes_.ByteClass(static_cast<std::uint8_t>(b)) == kCharDrop) careful |= kAlways;
-    if (b >= 0x80) careful |= kNextEndsWord;                  // a WordStar word's last letter
-    if (b >= 0xC2 && b <= 0xF4) careful |= kNextContinues;   // a UTF-8 sequence
+    if (b >= 0x80) careful |= kNextEndsWord;                // a WordStar word's last letter
+    if (b >= 0xC2 && b <= 0xF4) careful |= kNextContinues;  // a UTF-8 sequence
     careful_[static_cast<std::size_t>(b)] = careful;
   }
 }
@@ -110,37 +118,52 @@ void EncodedTextFilter::Decode(bool toEnd) {
             nextMark_ == UINT64_MAX ? limit : std::min<std::size_t>(limit, static_cast<std::size_t>(nextMark_ - base_));
         if (stop == buf_.size()) --stop;
         const std::uint8_t* p = buf_.data();
+        // WordStar needs a soft return ahead, Word's marks a Word file's text:
+        // where neither can be, their bytes need no care.
+        const std::uint64_t softReturn = NextSoftReturn(cur_);
+        const std::uint64_t wordStarFrom = softReturn == UINT64_MAX ? UINT64_MAX : softReturn - std::min<std::uint64_t>(softReturn, kLookahead);
+        const std::uint8_t wordMask = wordTextEnd_ > Offset(cur_) ? 0xFF : static_cast<std::uint8_t>(~kWordMark);
         // An invalid character after an invalid character changes nothing,
         // and a run of one word character only lengthens the word: runs of a
-        // byte (zeros, a format's fill) are passed over in one go.
+        // byte (zeros, a format's fill) are passed over in one go. The loop
+        // keeps its state in locals.
         bool afterInvalid = false;
-        while (cur_ < stop) {
-          const std::uint8_t b = p[cur_];
+        std::size_t i = cur_;
+        std::size_t lastHigh = SIZE_MAX;  // the last high byte passed, if any
+        const std::size_t wordStarAt = wordStarFrom <= base_ ? 0
+                                       : wordStarFrom == UINT64_MAX ? SIZE_MAX
+                                                                    : static_cast<std::size_t>(wordStarFrom - base_);
+        while (i < stop) {
+          const std::uint8_t b = p[i];
           const std::uint8_t cls = classes_.ByteClass(b);
-          if ((careful_[b] & nextIs_[b]) == 0 && (cls == kCharInvalid || (cls & kCharWord) != 0) &&
-              p[cur_ + 1] == b) {
+          const std::uint8_t mask =
+              i >= wordStarAt ? wordMask : static_cast<std::uint8_t>(wordMask & ~(kWordStar | kNextEndsWord));
+          const std::uint8_t careful = careful_[b] & mask;
+          if ((careful & nextIs_[b]) == 0 && (cls == kCharInvalid || (cls & kCharWord) != 0) && p[i + 1] == b) {
             // The run's bytes but its last are followed by the same byte, so
             // none of them needs the careful step.
-            const std::size_t run = RunLength(p, cur_, stop + 1) - 1;
+            const std::size_t run = RunLength(p, i, stop + 1) - 1;
             if (cls != kCharInvalid) {
               words_.WordChars(classes_.ByteChar(b), cls, static_cast<std::int64_t>(run));
             } else if (!afterInvalid) {
               words_.Char(classes_.ByteChar(b), cls, at_);
             }
             afterInvalid = cls == kCharInvalid;
-            if (b >= 0x80) NoteHighByte(false);
-            cur_ += run;
+            i += run;
+            if (b >= 0x80) lastHigh = i - 1;
             continue;
           }
-          if ((careful_[b] & nextIs_[p[cur_ + 1]]) != 0) break;
-          // NoteHighByte(false) for a high byte, without a branch to mispredict.
-          const bool high = b >= 0x80;
-          lastHigh_ = high ? Offset(cur_) : lastHigh_;
-          sawHigh_ = sawHigh_ || high;
-          lastHighUtf8_ = lastHighUtf8_ && !high;
+          if ((careful & nextIs_[p[i + 1]]) != 0) break;
+          lastHigh = b >= 0x80 ? i : lastHigh;
           if (!(afterInvalid && cls == kCharInvalid)) words_.Char(classes_.ByteChar(b), cls, at_);
           afterInvalid = cls == kCharInvalid;
-          ++cur_;
+          ++i;
+        }
+        cur_ = i;
+        if (lastHigh != SIZE_MAX) {
+          lastHigh_ = Offset(lastHigh);
+          sawHigh_ = true;
+          lastHighUtf8_ = false;
         }
         if (cur_ < limit && Offset(cur_) < nextMark_) CodePageStep();
         break;
@@ -220,8 +243,7 @@ void EncodedTextFilter::Utf16Step() {
   }
   if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) {
     // Inside UTF-16 text these controls can only be Word's marks.
-    if (c != 0x07 && c != 0x0B && c != 0x0C && (c < 0x13 || c > 0x15) && c != 0x01 && c != 0x02 && c != 0x05 &&
-        c != 0x08 && c != 0x1E && c != 0x1F) {
+    if (!IsWordMark(static_cast<int>(c))) {
       mode_ = Mode::kCodePage;
       return;
     }
@@ -377,6 +399,27 @@ bool EncodedTextFilter::Utf8Trusted(std::size_t i, std::size_t length) {
   return (prev >= 0 || next > 0) && (next >= 0 || prev > 0);
 }
 
+std::uint64_t EncodedTextFilter::NextSoftReturn(std::size_t i) {
+  if (softReturn_ != UINT64_MAX && softReturn_ >= Offset(i)) return softReturn_;
+  std::size_t j = std::max<std::size_t>(i, searchedTo_ > base_ ? static_cast<std::size_t>(searchedTo_ - base_) : 0);
+  softReturn_ = UINT64_MAX;
+  while (j + 1 < buf_.size()) {
+    const void* hit = std::memchr(buf_.data() + j, 0x8D, buf_.size() - 1 - j);
+    if (hit == nullptr) {
+      j = buf_.size() - 1;
+      break;
+    }
+    j = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - buf_.data());
+    if (buf_[j + 1] == 0x0A) {
+      softReturn_ = Offset(j);
+      break;
+    }
+    ++j;
+  }
+  searchedTo_ = std::max(searchedTo_, Offset(j));
+  return softReturn_;
+}
+
 bool EncodedTextFilter::WordStarStartsAt(std::size_t i) {
   // The byte itself must be one WordStar writes: a word's last character
   // before a space, a line end or a control, or a layout byte.
@@ -396,7 +439,7 @@ bool EncodedTextFilter::WordStarStartsAt(std::size_t i) {
 }
 
 bool EncodedTextFilter::WordStarAhead(std::size_t i) {
-  if (Offset(i) < noWordStarBefore_) return false;
+  if (Offset(i) < noWordStarBefore_ || NextSoftReturn(i + 1) > Offset(i) + kLookahead) return false;
   // A soft return must follow with nothing WordStar would not write before it.
   const std::size_t end = std::min(i + kLookahead + 1, buf_.size());
   for (std::size_t j = i + 1; j < end; ++j) {

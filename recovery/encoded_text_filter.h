@@ -94,6 +94,9 @@ class EncodedTextFilter final : public TextFilter {
   // with nothing between that WordStar would not write.
   bool WordStarStartsAt(std::size_t i);
   bool WordStarAhead(std::size_t i);
+  // The offset of the first soft return at or after `i` in the buffer;
+  // UINT64_MAX when there is none.
+  std::uint64_t NextSoftReturn(std::size_t i);
   bool WordStarContinues(std::size_t i) const;
   void NoteWordFib(std::size_t i);
   bool InWordText(std::size_t i) const {
@@ -105,8 +108,10 @@ class EncodedTextFilter final : public TextFilter {
   // for the byte, matched against bits of nextIs_[next] for the byte after it.
   static constexpr std::uint8_t kAlways = 1;
   static constexpr std::uint8_t kNextZero = 2;
-  static constexpr std::uint8_t kNextEndsWord = 4;
+  static constexpr std::uint8_t kNextEndsWord = 4;   // only where WordStar can start
   static constexpr std::uint8_t kNextContinues = 8;
+  static constexpr std::uint8_t kWordStar = 16;      // only where WordStar can start
+  static constexpr std::uint8_t kWordMark = 32;      // only where Word's text can be
 
   OutputSink& output_;
   CharClasses classes_;
@@ -128,6 +133,8 @@ class EncodedTextFilter final : public TextFilter {
   bool lastHighUtf8_ = false;
   // WordStar cannot start before this offset: a byte it would not write lies there.
   std::uint64_t noWordStarBefore_ = 0;
+  std::uint64_t softReturn_ = UINT64_MAX;  // the next soft return, as NextSoftReturn found it
+  std::uint64_t searchedTo_ = 0;           // and how far it looked
   std::uint64_t wordTextStart_ = 0;
   std::uint64_t wordTextEnd_ = 0;
 };
