@@ -6,8 +6,6 @@
 //   filter-image ENCODING IMAGE OUTPUT
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,10 +23,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "filter-image: ENCODING is one of %s\n", TextEncodingNames().c_str());
     return 1;
   }
-  std::ifstream in(argv[2], std::ios::binary);
-  const std::vector<std::uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const DiskGeometry g;
-  if (image.size() != ByteCount(g)) {
+  std::vector<std::uint8_t> image(ByteCount(g) + 1);
+  std::FILE* in = std::fopen(argv[2], "rb");
+  const std::size_t got = in ? std::fread(image.data(), 1, image.size(), in) : 0;
+  if (in) std::fclose(in);
+  if (got != ByteCount(g)) {
     std::fprintf(stderr, "filter-image: %s is not a 1.44 MB image\n", argv[2]);
     return 2;
   }
@@ -46,7 +46,11 @@ int main(int argc, char** argv) {
     }
   }
   filter->Finish();
-  std::ofstream(argv[3], std::ios::binary).write(sink.bytes.data(), static_cast<std::streamsize>(sink.bytes.size()));
+  std::FILE* out = std::fopen(argv[3], "wb");
+  if (!out || std::fwrite(sink.bytes.data(), 1, sink.bytes.size(), out) != sink.bytes.size() || std::fclose(out) != 0) {
+    std::fprintf(stderr, "filter-image: cannot write %s\n", argv[3]);
+    return 3;
+  }
   std::printf("%d bytes recovered\n%d words recovered\n%d spaces recovered\n%d words ignored\n",
               filter->BytesRecovered(), filter->WordsRecovered(), filter->SpacesRecovered(), filter->WordsIgnored());
   return 0;
