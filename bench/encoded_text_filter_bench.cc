@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "recovery/memory_sink_for_test.h"
+#include "testing/memory_sink.h"
 #include "recovery/text_encoding.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "recovery/memory_sink_for_test.h"
-#include "recovery/random_settings_for_test.h"
+#include "testing/memory_sink.h"
+#include "testing/random_settings.h"
 #include "recovery/word_filter.h"
 
 namespace {

@@ -10,8 +10,20 @@
 #include <vector>
 
 #include "media/disk_geometry.h"
-#include "recovery/memory_sink_for_test.h"
 #include "recovery/text_encoding.h"
+
+namespace {
+
+// The recovered text, gathered in memory and written out at the end.
+class StringSink : public OutputSink {
+ public:
+  void Write(const void* buffer, std::size_t count) override {
+    bytes.append(static_cast<const char*>(buffer), count);
+  }
+  std::string bytes;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -32,7 +44,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "filter-image: %s is not a 1.44 MB image\n", argv[2]);
     return 2;
   }
-  MemorySink sink;
+  StringSink sink;
   const RecoverySettings settings;
   auto filter = MakeTextFilter(*encoding, settings, sink);
   filter->WriteBanner();
