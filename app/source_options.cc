@@ -40,7 +40,7 @@ std::optional<DiskGeometry> ParseGeometry(const std::string& text) {
 SourceOptionKind FindSourceOption(const std::string& name) {
   if (name == "--read-every-sector") return SourceOptionKind::kFlag;
   if (name == "--mapfile" || name == "--format" || name == "--geometry" || name == "--damaged-sectors" ||
-      name == "--write-mapfile") {
+      name == "--write-mapfile" || name == "--encoding") {
     return SourceOptionKind::kValued;
   }
   return SourceOptionKind::kNone;
@@ -83,6 +83,13 @@ bool ApplySourceOption(const std::string& name, const std::optional<std::string>
       error = "--geometry takes CYLINDERS/HEADS/SECTORS, such as 80/2/9 (heads 1 or 2, the others 1 to 255)";
       return false;
     }
+  } else if (name == "--encoding") {
+    const auto encoding = TextEncodingByName(*value);
+    if (!encoding) {
+      error = "--encoding takes one of " + TextEncodingNames();
+      return false;
+    }
+    o.scan.encoding = *encoding;
   } else if (name == "--damaged-sectors") {
     if (*value != "skip" && *value != "keep") {
       error = "--damaged-sectors takes skip or keep";
@@ -108,5 +115,9 @@ std::string SourceOptionsUsage() {
          "                        keep: filter the data of sectors that failed their CRC (skip:\n"
          "                        they fail to read, the default)\n"
          "  --read-every-sector   a sector that fails does not end its track\n"
-         "  --write-mapfile=FILE  write a GNU ddrescue mapfile of the scan to FILE\n";
+         "  --write-mapfile=FILE  write a GNU ddrescue mapfile of the scan to FILE\n"
+         "  --encoding=ENC        read the disk as text in ENC and write UTF-8: cp437, cp850,\n"
+         "                        cp1252, macroman, iso8859-1 or iso8859-15, with UTF-16,\n"
+         "                        UTF-8, WordStar and Word text recognised where they stand;\n"
+         "                        bytes, the default, filters the bytes as they are\n";
 }

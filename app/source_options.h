@@ -1,6 +1,6 @@
 // The options both front ends take for drive A:'s source and for how a scan
 // reads it: --mapfile, --format, --geometry, --damaged-sectors,
-// --read-every-sector, --write-mapfile. scrivlet-cli takes the source itself
+// --read-every-sector, --write-mapfile, --encoding. scrivlet-cli takes the source itself
 // as an argument, the desktop program as --drive-a.
 #pragma once
 

@@ -58,6 +58,11 @@ TEST(SourceOptions, AppliesEachOptionAndRefusesBadValues) {
       {"--damaged-sectors", "", "--damaged-sectors takes skip or keep"},
       {"--read-every-sector", std::nullopt, ""},
       {"--read-every-sector", "", "--read-every-sector takes no value"},
+      {"--encoding", "cp850", ""},
+      {"--encoding", "bytes", ""},
+      {"--encoding", "CP850", "--encoding takes one of bytes, cp437, cp850, cp1252, macroman, iso8859-1, iso8859-15"},
+      {"--encoding", "utf-8", "--encoding takes one of"},
+      {"--encoding", std::nullopt, "--encoding needs a value (--encoding=...)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value.value_or("(none)"));
@@ -68,6 +73,29 @@ TEST(SourceOptions, AppliesEachOptionAndRefusesBadValues) {
       EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
   }
+}
+
+TEST(SourceOptions, EncodingReachesTheScan) {
+  const struct {
+    const char* value;
+    std::optional<CodePage> page;
+  } cases[] = {
+      {"bytes", std::nullopt},
+      {"cp437", CodePage::kCp437},
+      {"cp850", CodePage::kCp850},
+      {"cp1252", CodePage::kCp1252},
+      {"macroman", CodePage::kMacRoman},
+      {"iso8859-1", CodePage::kIso8859_1},
+      {"iso8859-15", CodePage::kIso8859_15},
+  };
+  for (const auto& c : cases) {
+    SourceOptions options;
+    options.scan.encoding.codePage = CodePage::kCp437;  // the last one given counts
+    std::string error;
+    ASSERT_TRUE(ApplySourceOption("--encoding", c.value, options, error)) << error;
+    EXPECT_EQ(options.scan.encoding.codePage, c.page) << c.value;
+  }
+  EXPECT_EQ(SourceOptions{}.scan.encoding, TextEncoding{}) << "bytes unless given";
 }
 
 TEST(SourceOptions, DamagedSectorsReachBothTheSourceAndTheScan) {

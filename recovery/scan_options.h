@@ -1,9 +1,12 @@
 // ScanOptions: how a scan treats sectors that do not read cleanly, and what
-// it leaves besides the text. The defaults are the program's classic
-// behaviour: a sector fails after three attempts and ends its track.
+// it leaves besides the text, and how it reads the text. The defaults are
+// the program's classic behaviour: a sector fails after three attempts and
+// ends its track, and the filter reads bytes.
 #pragma once
 
 #include <string>
+
+#include "recovery/text_encoding.h"
 
 struct ScanOptions {
   // --damaged-sectors=keep: a sector that gave data on some attempt, though
@@ -17,6 +20,9 @@ struct ScanOptions {
   // replaced with a GNU ddrescue mapfile of it ('+' read cleanly, '-'
   // failed or kept damaged, '?' never tried). Empty: none.
   std::string writeMapfile;
+  // --encoding=ENC: a code page reads the disk as text (EncodedTextFilter,
+  // UTF-8 output); bytes, the default, filters bytes as they are (WordFilter).
+  TextEncoding encoding;
 
   bool operator==(const ScanOptions&) const = default;
 };

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 
 #include "app/app_access.h"
 #include "app/version.h"
@@ -15,7 +14,7 @@
 #include "recovery/output_conflict.h"
 #include "recovery/scan_options.h"
 #include "recovery/scan_host.h"
-#include "recovery/word_filter.h"
+#include "recovery/make_text_filter.h"
 
 ScanHost* g_pMainDlg = nullptr;
 
@@ -46,7 +45,7 @@ class Scan {
     sector_.reset(new (std::nothrow) BYTE[geometry_.BytesPerSector]);
     if (options_.keepDamaged) damaged_.reset(new (std::nothrow) BYTE[geometry_.BytesPerSector]);
     try {
-      filter_.emplace(settings_, host_.OutputFile());
+      filter_ = MakeTextFilter(options_.encoding, settings_, host_.OutputFile());
       if (!options_.writeMapfile.empty()) sectorMarks_.assign(SectorCount(geometry_), kSectorUntried);
     } catch (const std::bad_alloc&) {
     }
@@ -56,6 +55,7 @@ class Scan {
     } else if (OpenOutput()) {
       filter_->WriteBanner();
       WalkDisk();
+      filter_->Finish();  // what the filter held back to read ahead
     }
     TearDown();
   }
@@ -193,7 +193,7 @@ class Scan {
   std::unique_ptr<BYTE[]> damaged_;  // with keepDamaged: the last damaged data of a sector
   std::string sectorMarks_;          // with a mapfile to write: each sector's mark, in image order
   std::string mapfileFailure_;
-  std::optional<WordFilter> filter_;
+  std::unique_ptr<TextFilter> filter_;
   std::string status_;
   std::string failure_;
 };

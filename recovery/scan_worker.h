@@ -1,6 +1,8 @@
 // The scan worker: the body of the thread that walks the whole disk of
 // drive A: once, head by head, cylinder by cylinder, sector by sector, feeds
-// every readable byte to a WordFilter writing the host's output file, and
+// every readable byte to the filter its options choose (a WordFilter reading
+// bytes, or an EncodedTextFilter reading text in a code page) writing the
+// host's output file, and
 // reports to the host window with WM_SCAN_STATUS, WM_SCAN_STEP and
 // WM_SCAN_DONE (recovery/scan_host.h). Settings come from AfxGetApp().
 #pragma once

@@ -1,8 +1,5 @@
 #include "recovery/text_encoding.h"
 
-#include "recovery/encoded_text_filter.h"
-#include "recovery/word_filter.h"
-
 namespace {
 constexpr std::string_view kBytes = "bytes";
 }
@@ -21,10 +18,4 @@ std::string TextEncodingNames() {
   std::string names(kBytes);
   for (CodePage page : kAllCodePages) names += ", " + std::string(CodePageName(page));
   return names;
-}
-
-std::unique_ptr<TextFilter> MakeTextFilter(TextEncoding encoding, const RecoverySettings& settings,
-                                           OutputSink& output) {
-  if (!encoding.codePage) return std::make_unique<WordFilter>(settings, output);
-  return std::make_unique<EncodedTextFilter>(settings, *encoding.codePage, output);
 }
