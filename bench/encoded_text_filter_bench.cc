@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "testing/memory_sink.h"
-#include "recovery/text_encoding.h"
+#include "recovery/make_text_filter.h"
 
 namespace {
 

@@ -2,9 +2,7 @@
 # Whole-process cost of reading a disk as text in a code page against the
 # byte filter, on a 1.44 MB image: the encoding test disk (made here) and the
 # bundled sample. Prints hyperfine's tables and the ratios (code page mean /
-# bytes mean; the limit is 2.0). Runs scrivlet-cli when it passes
-# --encoding to the scan (SCRIVLET_CLI_ENCODING=1), else filter-image, the
-# same filters in the same scan order without the worker thread.
+# bytes mean; the limit is 2.0). EXTRA_IMAGES may name more images.
 #   bench/encoding_vs_bytes.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,12 +11,11 @@ command -v hyperfine >/dev/null || { echo "needs hyperfine (apt-get install hype
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$build/tools/make-encoding-disk" tools/encoding_disk "$out/disk.img" "$out/disk.manifest"
+cli="$build/cli/scrivlet-cli"
+[ -x "$cli" ] || cli="$build/scrivlet-cli"
+[ -x "$cli" ] || { echo "build scrivlet-cli first (cmake --build $build)" >&2; exit 1; }
 run() {  # ENCODING IMAGE
-  if [ -n "${SCRIVLET_CLI_ENCODING:-}" ]; then
-    echo "$build/scrivlet-cli --quiet --encoding=$1 $2 $out/out.txt"
-  else
-    echo "$build/tools/filter-image $1 $2 $out/out.txt"
-  fi
+  echo "$cli --quiet --encoding=$1 $2 $out/out.txt"
 }
 for image in "$out/disk.img" samples/damaged-disk.img ${EXTRA_IMAGES:-}; do
   echo "== $(basename "$image")"

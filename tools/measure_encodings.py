@@ -7,15 +7,16 @@ FORMAT's 0xF6), the recall of its words and of its words with accented
 letters for: strings -n 4, strings -e l, the filter in bytes mode, and the
 filter with the document's code page. Then, on the whole disk, the precision
 of each method: the share of the words it writes that are words of some
-document.
+document, and for a code page also the share that are a document's words
+as that page reads them (a Mac Roman letter read in CP437 is misread, not
+made up).
 
   tools/measure_encodings.py BUILD_DIR
 
 A word is what lies between whitespace (space, tab, CR, LF, no-break space).
 The byte methods are scored on the document's own bytes (a CP437 word must
-come back as its CP437 bytes); the code-page runs on UTF-8. The filter runs
-through filter-image (the scan order, the default settings), or through
-scrivlet-cli --encoding with MEASURE_WITH_CLI=1 set.
+come back as its CP437 bytes); the code-page runs on UTF-8. The filter is
+scrivlet-cli with the default settings and --encoding.
 """
 import collections
 import os
@@ -64,12 +65,10 @@ def recall(words, found):
 
 
 def run_filter(build, encoding, image, out):
-    if os.environ.get("MEASURE_WITH_CLI"):
-        subprocess.run([os.path.join(build, "scrivlet-cli"), "--quiet", "--encoding=" + encoding, image, out],
-                       check=True, capture_output=True)
-    else:
-        subprocess.run([os.path.join(build, "tools", "filter-image"), encoding, image, out], check=True,
-                       capture_output=True)
+    cli = os.path.join(build, "cli", "scrivlet-cli")
+    if not os.path.exists(cli):
+        cli = os.path.join(build, "scrivlet-cli")
+    subprocess.run([cli, "--quiet", "--encoding=" + encoding, image, out], check=True, capture_output=True)
 
 
 def method_outputs(build, image, page, tmp):
@@ -103,11 +102,19 @@ def main():
     print("%-22s %-9s %6s  %s" % ("", "", "", "  all / accented            " * 4))
     all_text = collections.Counter()
     all_bytes = collections.Counter()
+    # Each code-page document's words as a reader in each page sees them:
+    # what the filter writes for them when the page chosen is not theirs.
+    misread = {page: collections.Counter() for page in ("cp437", "cp850", "cp1252", "macroman")}
     for name, encoding, first, count in docs:
         words = original_words(name, encoding)
         all_text.update(words)
         raw = [w.encode(PY_CODEC[encoding], errors="replace") for w in words]
         all_bytes.update(raw)
+        for page in misread:
+            if encoding in misread:
+                misread[page].update(w.decode(PY_CODEC[page], errors="replace") for w in raw)
+            else:
+                misread[page].update(words)
         accented = [i for i, w in enumerate(words) if any(ord(ch) > 0x7F for ch in w)]
         alone = bytearray(b"\xf6" * len(image))
         alone[:33 * 512] = image[:33 * 512]
@@ -147,7 +154,16 @@ def main():
                 if left[w] > 0:
                     left[w] -= 1
                     good += 1
-            print("  %-20s %5.3f  (%d of %d words)" % (method, good / len(found) if found else 0, good, len(found)))
+            line = "  %-20s %5.3f  (%d of %d words)" % (method, good / len(found) if found else 0, good, len(found))
+            if method.startswith("code page"):
+                left = collections.Counter(misread[page])
+                read = 0
+                for w in found:
+                    if left[w] > 0:
+                        left[w] -= 1
+                        read += 1
+                line += "; %5.3f are a document's words as %s reads them" % (read / len(found), page)
+            print(line)
 
 
 if __name__ == "__main__":
