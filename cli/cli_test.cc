@@ -83,6 +83,36 @@ TEST_F(CliTest, LabelsAndPresetsReachTheFilter) {
   EXPECT_EQ(out.find("\x93"), std::string::npos) << "the code preset does not accept curly quotes";
 }
 
+// --encoding reaches the scan: CP850 letters, a UTF-16 run split across two
+// sectors of a track and a WordStar line come out as UTF-8, and the text in
+// the disk's very last sector, held back to read ahead, is written too.
+TEST_F(CliTest, EncodingReadsTheDiskAsText) {
+  std::string disk(1474560, '\0');
+  auto put = [&](std::size_t at, const std::string& bytes) { disk.replace(at, bytes.size(), bytes); };
+  put(100 * 512, "\r\nStra\xe1" "e \x82t\x82 ");
+  const std::string wide("\r\0b\0r\0e\0i\0t\0 \0w\0o\0r\0d\0s\0 \0", 26);
+  put(201 * 512 - 9, wide);  // "br|eit" across sectors 3 and 4 of track 11
+  put(300 * 512, "\r\nSof\xf4 \xa0wor\xe4\x8d\nen\xe4\r\n");
+  put(2879 * 512 + 500, "\r\nthe en\xe4 ");  // head 1, cylinder 79, sector 17: the scan's last
+  WriteWholeFile(image_, disk);
+
+  Result r = Run("--quiet --encoding=cp850 " + image_ + " " + dir_ + "/out.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string out = ReadWholeFile(dir_ + "/out.txt");
+  EXPECT_NE(out.find("\r\nStraße été "), std::string::npos) << out;
+  EXPECT_NE(out.find("\rbreit words "), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\nSoft  word\r\nend\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\nthe en\xc3\xb5 "), std::string::npos) << out;  // õ in CP850: no soft return follows
+
+  // The bytes filter, the default, keeps none of them.
+  r = Run("--quiet " + image_ + " " + dir_ + "/bytes.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string bytes = ReadWholeFile(dir_ + "/bytes.txt");
+  EXPECT_EQ(bytes.find("Stra"), std::string::npos);
+  EXPECT_EQ(bytes.find("breit"), std::string::npos);
+  EXPECT_EQ(bytes.find("Soft"), std::string::npos);
+}
+
 TEST_F(CliTest, ExitStatusesTellWhatWentWrong) {
   const std::string fifo = dir_ + "/pipe";  // no image: reading it must neither hang nor pass
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
