@@ -1,0 +1,54 @@
+// libFuzzer entry point for the code-page filter: any disk content, read in
+// any code page and cut into sectors anywhere, gives well-formed UTF-8 after
+// the banner, and the same text as when it is fed one byte a sector.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "recovery/encoded_text_filter.h"
+#include "recovery/word_filter.h"
+
+namespace {
+
+class StringSink : public OutputSink {
+ public:
+  void Write(const void* buffer, std::size_t count) override {
+    bytes.append(static_cast<const char*>(buffer), count);
+  }
+  std::string bytes;
+};
+
+bool IsUtf8(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    const std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<std::uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+// The first byte picks the code page and the sector size (1 to 64 bytes).
+std::string Filter(const std::uint8_t* data, std::size_t size, std::size_t sectorSize) {
+  StringSink sink;
+  EncodedTextFilter filter(RecoverySettings{}, kAllCodePages[data[0] % std::size(kAllCodePages)], sink);
+  filter.WriteBanner();
+  for (std::size_t at = 1; at < size; at += sectorSize) {
+    filter.ProcessSector(data + at, std::min(sectorSize, size - at), 0, 0, static_cast<std::uint16_t>(at % 18));
+  }
+  filter.Finish();
+  return sink.bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string whole = Filter(data, size, 1 + data[0] / 4);
+  if (whole.compare(0, kBannerLength, kBanner) != 0 || !IsUtf8(whole.substr(kBannerLength))) __builtin_trap();
+  if (Filter(data, size, 1) != whole) __builtin_trap();
+  return 0;
+}
