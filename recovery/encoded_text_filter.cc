@@ -11,6 +11,9 @@ namespace {
 // place (a UTF-16 start with its byte-order mark, a Word file information block).
 constexpr std::size_t kReserve = EncodedTextFilter::kLookahead + 32;
 
+// Longer multi-byte codes are taken for the end of WordPerfect's text.
+constexpr std::uint32_t kLongestWordPerfectCode = 8192;
+
 bool IsAsciiAlnum(int b) { return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
 
 // WordStar's own uses of a byte with bit 7 set that is not a word's last
@@ -109,6 +112,10 @@ void EncodedTextFilter::Decode(bool toEnd) {
   const std::size_t limit = buf_.size() > reserve ? buf_.size() - reserve : 0;
   while (cur_ < limit) {
     if (Offset(cur_) >= nextMark_) PassMarks(Offset(cur_));
+    if (Offset(cur_) >= wordPerfectFrom_) {
+      mode_ = Mode::kWordPerfect;
+      wordPerfectFrom_ = UINT64_MAX;
+    }
     switch (mode_) {
       case Mode::kCodePage: {
         // Bytes that can start nothing but a code page character go straight
@@ -116,6 +123,7 @@ void EncodedTextFilter::Decode(bool toEnd) {
         // at the byte and the next one, which is there but at the very end.
         std::size_t stop =
             nextMark_ == UINT64_MAX ? limit : std::min<std::size_t>(limit, static_cast<std::size_t>(nextMark_ - base_));
+        if (wordPerfectFrom_ < Offset(stop)) stop = static_cast<std::size_t>(wordPerfectFrom_ - base_);
         if (stop == buf_.size()) --stop;
         const std::uint8_t* p = buf_.data();
         // WordStar needs a soft return ahead, Word's marks a Word file's text:
@@ -174,6 +182,9 @@ void EncodedTextFilter::Decode(bool toEnd) {
       case Mode::kWordStar:
         WordStarStep();
         break;
+      case Mode::kWordPerfect:
+        WordPerfectStep();
+        break;
     }
   }
   buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(cur_));
@@ -202,6 +213,7 @@ void EncodedTextFilter::CodePageStep() {
     return;
   }
   if (b == 0xEC && Offset(cur_) % 512 == 0) NoteWordFib(cur_);
+  if (b == 0xFF) NoteWordPerfectHeader(cur_);
   if (WordStarStartsAt(cur_)) {
     mode_ = Mode::kWordStar;
     return;
@@ -287,6 +299,68 @@ void EncodedTextFilter::WordStarStep() {
     return;
   }
   words_.Char(c, classes_.ByteClass(c), at_);
+}
+
+void EncodedTextFilter::WordPerfectStep() {
+  const std::uint8_t b = buf_[cur_];
+  if (wordPerfectSkip_ > 0) {
+    // Inside a multi-byte code; its last byte repeats the code.
+    if (--wordPerfectSkip_ == 0 && b != wordPerfectCode_) {
+      mode_ = Mode::kCodePage;  // not WordPerfect's text after all
+      return;
+    }
+    ++cur_;
+    return;
+  }
+  if ((b >= 0x20 && b < 0x7F) || b == 0x09 || b == 0x0A || b == 0x0D) {
+    words_.Char(b, classes_.ByteClass(b), at_);  // text, tab, hard and soft returns
+    ++cur_;
+    return;
+  }
+  if (b == 0x0B || b == 0x0C) {  // soft and hard page breaks
+    words_.Break();
+    ++cur_;
+    return;
+  }
+  if (b >= 0x80 && b <= 0xBF) {
+    if (b == 0xA0) {
+      words_.Char(' ', classes_.ByteClass(' '), at_);  // hard space
+    } else if (b >= 0xA9 && b <= 0xAB) {
+      words_.Char('-', classes_.ByteClass('-'), at_);  // hard hyphens
+    } else if (b < 0xAC || b > 0xAE) {                 // soft hyphens join the word
+      words_.Break();
+    }
+    ++cur_;
+    return;
+  }
+  // Multi-byte codes: 0xC0-0xC7 of fixed length, 0xD0-0xFE with their
+  // length after the code and a subcode. Anything else is not this text.
+  static constexpr std::uint8_t kFixedLength[8] = {4, 9, 11, 3, 3, 5, 6, 7};
+  std::uint32_t length = 0;
+  if (b >= 0xC0 && b <= 0xC7) {
+    length = kFixedLength[b - 0xC0];
+  } else if (b >= 0xD0 && b <= 0xFE && At(cur_ + 3) >= 0) {
+    length = 4 + static_cast<std::uint32_t>(buf_[cur_ + 2] | buf_[cur_ + 3] << 8);
+  }
+  if (length == 0 || length > kLongestWordPerfectCode) {
+    mode_ = Mode::kCodePage;
+    return;
+  }
+  if (b == 0xC0 && At(cur_ + 3) == 0xC0) {
+    // An extended character: character, set. Set 0 is ASCII.
+    const int c = buf_[cur_ + 1];
+    if (buf_[cur_ + 2] == 0 && c >= 0x20 && c < 0x7F) {
+      words_.Char(static_cast<char32_t>(c), classes_.ByteClass(static_cast<std::uint8_t>(c)), at_);
+    } else {
+      words_.Char(0xFFFD, kCharInvalid, at_);  // a set this program cannot read
+    }
+    cur_ += 4;
+    return;
+  }
+  words_.Break();
+  wordPerfectCode_ = b;
+  wordPerfectSkip_ = length - 1;
+  ++cur_;
 }
 
 void EncodedTextFilter::WordMark(char32_t c) {
@@ -458,6 +532,17 @@ bool EncodedTextFilter::WordStarContinues(std::size_t i) const {
   // byte right after it means this is not WordStar's text.
   const int next = At(i + 1);
   return !(IsAsciiAlnum(next) || (next >= 0x80 && !IsWordStarLayoutByte(next)));
+}
+
+void EncodedTextFilter::NoteWordPerfectHeader(std::size_t i) {
+  // The 16-byte header of WordPerfect 5.0 and 5.1: 0xFF "WPC", the offset of
+  // the document area, product 1 (WordPerfect), file type 10 (a document),
+  // major version 0.
+  if (i + 16 > buf_.size() || buf_[i + 1] != 'W' || buf_[i + 2] != 'P' || buf_[i + 3] != 'C') return;
+  const std::uint32_t area = static_cast<std::uint32_t>(buf_[i + 4] | buf_[i + 5] << 8 | buf_[i + 6] << 16) |
+                             static_cast<std::uint32_t>(buf_[i + 7]) << 24;
+  if (buf_[i + 8] != 1 || buf_[i + 9] != 10 || buf_[i + 10] != 0 || area < 16 || area > 1024 * 1024) return;
+  wordPerfectFrom_ = Offset(i) + area;
 }
 
 void EncodedTextFilter::NoteWordFib(std::size_t i) {

@@ -21,7 +21,14 @@
 //     names, and every UTF-16 run): cell marks (0x07) are tabs, line breaks
 //     (0x0B) line feeds, field marks (0x13-0x15), page breaks and anchors end
 //     the word without being written, the non-breaking hyphen (0x1E) is a
-//     hyphen and the optional hyphen (0x1F) is dropped.
+//     hyphen and the optional hyphen (0x1F) is dropped;
+//   - WordPerfect 5 document text (from the document area a WordPerfect 5
+//     header names, for as long as the bytes are such text): the
+//     single-byte format codes 0x80-0xBF end the word without being
+//     written (the hard space is a space, hard hyphens are hyphens, soft
+//     hyphens are dropped), and so do the multi-byte codes 0xC0-0xFE, which
+//     are passed over whole; an extended character of WordPerfect's ASCII
+//     set is that character, one of its other sets spoils the word.
 // Sector and track boundaries break nothing: the filter reads up to 288
 // bytes ahead, holds them back until the next sector comes, and writes them
 // at Finish. The counters count characters.
@@ -60,7 +67,7 @@ class EncodedTextFilter final : public TextFilter {
   static constexpr std::size_t kLookahead = 256;
 
  private:
-  enum class Mode : std::uint8_t { kCodePage, kUtf16, kWordStar };
+  enum class Mode : std::uint8_t { kCodePage, kUtf16, kWordStar, kWordPerfect };
 
   // A sector's first byte or a track's end, at an offset into the stream.
   struct Mark {
@@ -75,6 +82,7 @@ class EncodedTextFilter final : public TextFilter {
   void CodePageStep();
   void Utf16Step();
   void WordStarStep();
+  void WordPerfectStep();
   void WordMark(char32_t c);
 
   // The byte `i` places into the buffer, or -1 past its end.
@@ -99,6 +107,9 @@ class EncodedTextFilter final : public TextFilter {
   std::uint64_t NextSoftReturn(std::size_t i);
   bool WordStarContinues(std::size_t i) const;
   void NoteWordFib(std::size_t i);
+  // A WordPerfect 5 document's header at `i`: its document area will be
+  // read as WordPerfect text.
+  void NoteWordPerfectHeader(std::size_t i);
   bool InWordText(std::size_t i) const {
     const std::uint64_t o = Offset(i);
     return o >= wordTextStart_ && o < wordTextEnd_;
@@ -137,4 +148,7 @@ class EncodedTextFilter final : public TextFilter {
   std::uint64_t searchedTo_ = 0;           // and how far it looked
   std::uint64_t wordTextStart_ = 0;
   std::uint64_t wordTextEnd_ = 0;
+  std::uint64_t wordPerfectFrom_ = UINT64_MAX;  // where a WordPerfect document area begins
+  std::uint32_t wordPerfectSkip_ = 0;           // bytes of a multi-byte code still to pass over
+  std::uint8_t wordPerfectCode_ = 0;            // and the code, which its last byte repeats
 };

@@ -332,6 +332,30 @@ TEST(EncodedTextFilterTest, WordMarks) {
 
 // A label names the sector where the whitespace character begins: here a
 // UTF-8 no-break space split across two sectors.
+// A WordPerfect 5.1 document: the header, a prefix, then the document area.
+std::string WordPerfectDocument(const std::string& area) {
+  std::string header("\xff" "WPC\x20\x00\x00\x00\x01\x0a\x00\x01\x00\x00\x00\x00", 16);
+  return header + std::string(16, '\x07') + area + Zeros(32);
+}
+
+TEST(EncodedTextFilterTest, WordPerfectCodes) {
+  // Bold on (0x9D) and off (0x9C), underline (0x94, 0x95), a hard space
+  // (0xA0), a soft hyphen (0xAC), an extended character of the ASCII set,
+  // one of another set, a variable-length code (a font change, 0xD1).
+  using namespace std::string_literals;
+  const std::string area =
+      "\r\nThe \x9d" "bold\x9c word\x94" "and\x95\xa0more rec\xac" "overed \xc0" "A\x00\xc0" "B caf\xc0\x29\x01\xc0 "
+      "x\xd1\x01\x06\x00\x01\x02\x03\x06\x00\xd1y \r\n"s;
+  // The header's bytes are read as code page text, as any other bytes are.
+  CheckScenarios({
+      {"in a WordPerfect document", CodePage::kCp850, WordPerfectDocument(area),
+       "\u00a0WPC \n\r\nThe bold wordand more recovered AB  xy \r\n"},
+      // Elsewhere the same bytes are CP850 characters.
+      {"elsewhere code page characters", CodePage::kCp850, "\r\nThe \x9d" "bold\x9c word ",
+       "\r\nThe Øbold£ word "},
+  });
+}
+
 TEST(EncodedTextFilterTest, LabelsNameTheSectorOfTheWhitespace) {
   RecoverySettings labels;
   labels.WriteSec = 1;
@@ -360,7 +384,8 @@ TEST(EncodedTextFilterTest, SectorBoundariesChangeNothing) {
       Zeros(40), std::string(70, '\xf6'), std::string(30, 'e'), std::string(25, '.'), "  \r\n",
       Utf16(u" Hello, wide world \u00e9t\u00e9\r\n"), "\xff\xfe" + Utf16(u"\u043c\u0438\u0440 "),
       kWordStar, "caf\xc3\xa9 na\xc3\xafve ", "caf\xe9 \xe0 l'\xe9t\xe9 ", "\x13x\x14y\x15\x07", WordStream("a\x07b "),
-      "\x82t\x82 \x8d\n", "word\xa0\xa0next "};
+      "\x82t\x82 \x8d\n", "word\xa0\xa0next ",
+      WordPerfectDocument(std::string("a\x9d" "b\xc0x\x00\xc0 \xd1\x01\x02\x00\xaa\xd1 c\xc3\x01\xc3 ", 23))};
   for (int round = 0; round < 120; ++round) {
     RecoverySettings settings = RandomSettings(rng);
     settings.WriteSec = 0;  // labels name sectors, which differ between the two feeds
