@@ -385,7 +385,7 @@ TEST(EncodedTextFilterTest, SectorBoundariesChangeNothing) {
       Utf16(u" Hello, wide world \u00e9t\u00e9\r\n"), "\xff\xfe" + Utf16(u"\u043c\u0438\u0440 "),
       kWordStar, "caf\xc3\xa9 na\xc3\xafve ", "caf\xe9 \xe0 l'\xe9t\xe9 ", "\x13x\x14y\x15\x07", WordStream("a\x07b "),
       "\x82t\x82 \x8d\n", "word\xa0\xa0next ",
-      WordPerfectDocument(std::string("a\x9d" "b\xc0x\x00\xc0 \xd1\x01\x02\x00\xaa\xd1 c\xc3\x01\xc3 ", 23))};
+      WordPerfectDocument(std::string("a\x9d" "b\xc0x\x00\xc0 \xd1\x01\x02\x00\xaa\xd1 c\xc3\x01\xc3 ", 20))};
   for (int round = 0; round < 120; ++round) {
     RecoverySettings settings = RandomSettings(rng);
     settings.WriteSec = 0;  // labels name sectors, which differ between the two feeds

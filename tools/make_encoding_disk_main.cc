@@ -8,11 +8,14 @@
 //   reise     German, UTF-16LE with a byte-order mark ("Unicode" text)
 //   cuaderno  Spanish, UTF-8              reunion   French, Word 97 .doc
 // and a file of fixed pseudo-random bytes (a compressed archive, as far as
-// the filter can tell). Unused sectors hold DOS FORMAT's 0xF6.
+// the filter can tell), written with FatFloppy as DOS writes them.
 //
 //   make-encoding-disk DOCS_DIR OUT.img OUT.manifest
 //
-// DOCS_DIR holds the originals in UTF-8 (NAME.ENCODING.txt) and reunion.doc.
+// DOCS_DIR holds the originals in UTF-8 (NAME.ENCODING.txt) and reunion.doc,
+// which LibreOffice made once from reunion.doc.html:
+//   soffice --headless --infilter="HTML (StarWriter)" --convert-to "doc:MS Word 97" reunion.doc.html
+// (antiword reads it back as the reference text).
 // The manifest names each file's encoding and its sectors on the disk (image
 // order), one line each: NAME ENCODING FIRST_SECTOR SECTOR_COUNT. Two runs
 // give identical files.
@@ -27,18 +30,13 @@
 #include <vector>
 
 #include "platform/code_pages.h"
+#include "tools/fat_floppy.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t kSectorSize = 512;
-constexpr std::size_t kTotalSectors = 2880;
-constexpr std::size_t kFatSectors = 9;
-constexpr std::size_t kRootFirstSector = 1 + 2 * kFatSectors;  // 19
-constexpr std::size_t kRootSectors = 14;
-constexpr std::size_t kDataFirstSector = kRootFirstSector + kRootSectors;  // 33
-constexpr std::uint8_t kFormatFill = 0xF6;
+constexpr DosStamp kStamp{1998, 3, 12, 18, 30};
 constexpr std::size_t kWordStarWidth = 65;  // WordStar's default right margin
 
 struct Failure : std::runtime_error {
@@ -197,6 +195,7 @@ Bytes PseudoRandom(std::size_t n, std::uint64_t seed) {
 
 struct File {
   std::string name;
+  std::string dosName;
   std::string encoding;
   Bytes bytes;
 };
@@ -206,21 +205,16 @@ std::vector<File> Documents(const std::string& dir) {
   auto chars = [&](const std::string& name) { return DecodeUtf8(text(name)); };
   const Bytes report = text("report.wordstar.txt");
   return {
-      {"grenier.cp437.txt", "cp437", EncodeCodePage(chars("grenier.cp437.txt"), CodePage::kCp437, "\r\n")},
-      {"winter.cp850.txt", "cp850", EncodeCodePage(chars("winter.cp850.txt"), CodePage::kCp850, "\r\n")},
-      {"archive.bin", "binary", PseudoRandom(20000, 1998)},
-      {"mercado.cp1252.txt", "cp1252", EncodeCodePage(chars("mercado.cp1252.txt"), CodePage::kCp1252, "\r\n")},
-      {"report.wordstar.txt", "wordstar", EncodeWordStar(std::string(report.begin(), report.end()))},
-      {"lettre.macroman.txt", "macroman", EncodeCodePage(chars("lettre.macroman.txt"), CodePage::kMacRoman, "\r")},
-      {"reise.utf16.txt", "utf16", EncodeUtf16(chars("reise.utf16.txt"))},
-      {"cuaderno.utf8.txt", "utf8", text("cuaderno.utf8.txt")},
-      {"reunion.doc", "doc", text("reunion.doc")},
+      {"grenier.cp437.txt", "GRENIER.TXT", "cp437", EncodeCodePage(chars("grenier.cp437.txt"), CodePage::kCp437, "\r\n")},
+      {"winter.cp850.txt", "WINTER.TXT", "cp850", EncodeCodePage(chars("winter.cp850.txt"), CodePage::kCp850, "\r\n")},
+      {"archive.bin", "ARCHIVE.ZIP", "binary", PseudoRandom(20000, 1998)},
+      {"mercado.cp1252.txt", "MERCADO.TXT", "cp1252", EncodeCodePage(chars("mercado.cp1252.txt"), CodePage::kCp1252, "\r\n")},
+      {"report.wordstar.txt", "REPORT.WS", "wordstar", EncodeWordStar(std::string(report.begin(), report.end()))},
+      {"lettre.macroman.txt", "LETTRE.TXT", "macroman", EncodeCodePage(chars("lettre.macroman.txt"), CodePage::kMacRoman, "\r")},
+      {"reise.utf16.txt", "REISE.TXT", "utf16", EncodeUtf16(chars("reise.utf16.txt"))},
+      {"cuaderno.utf8.txt", "CUADERNO.TXT", "utf8", text("cuaderno.utf8.txt")},
+      {"reunion.doc", "REUNION.DOC", "doc", text("reunion.doc")},
   };
-}
-
-void Put16(Bytes& b, std::size_t at, std::size_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
 }  // namespace
@@ -231,37 +225,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    Bytes image(kTotalSectors * kSectorSize, kFormatFill);
-    // A boot sector with the 1.44 MB parameter block; FATs and root directory
-    // are left zero, as a disk whose file system was wiped.
-    std::fill(image.begin(), image.begin() + kDataFirstSector * kSectorSize, 0);
-    const std::uint8_t jump[] = {0xEB, 0x3C, 0x90, 'M', 'S', 'D', 'O', 'S', '5', '.', '0'};
-    std::copy(std::begin(jump), std::end(jump), image.begin());
-    Put16(image, 11, kSectorSize);
-    image[13] = 1;
-    Put16(image, 14, 1);
-    image[16] = 2;
-    Put16(image, 17, 224);
-    Put16(image, 19, kTotalSectors);
-    image[21] = 0xF0;
-    Put16(image, 22, kFatSectors);
-    Put16(image, 24, 18);
-    Put16(image, 26, 2);
-    image[510] = 0x55;
-    image[511] = 0xAA;
-
+    FatFloppy disk;
     std::ofstream manifest(argv[3]);
-    std::size_t sector = kDataFirstSector;
     for (const File& f : Documents(argv[1])) {
-      const std::size_t count = (f.bytes.size() + kSectorSize - 1) / kSectorSize;
-      if (sector + count > kTotalSectors) throw Failure("the documents do not fit the disk");
-      // The slack after a file's end in its last sector is zero.
-      std::fill(image.begin() + static_cast<std::ptrdiff_t>(sector * kSectorSize),
-                image.begin() + static_cast<std::ptrdiff_t>((sector + count) * kSectorSize), 0);
-      std::copy(f.bytes.begin(), f.bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(sector * kSectorSize));
-      manifest << f.name << ' ' << f.encoding << ' ' << sector << ' ' << count << '\n';
-      sector += count;
+      disk.Create(f.dosName, f.bytes, kStamp);
+      const std::vector<std::uint16_t> clusters = disk.Clusters(f.dosName);
+      for (std::size_t k = 1; k < clusters.size(); ++k) {
+        if (clusters[k] != clusters[k - 1] + 1) throw Failure(f.name + " does not lie in one piece");
+      }
+      manifest << f.name << ' ' << f.encoding << ' ' << FatFloppy::SectorOfCluster(clusters.front()) << ' '
+               << clusters.size() << '\n';
     }
+    // Both FATs and the root directory wiped.
+    Bytes image = disk.Image();
+    std::fill(image.begin() + FatFloppy::kFatFirstSector * FatFloppy::kSectorSize,
+              image.begin() + FatFloppy::kDataFirstSector * FatFloppy::kSectorSize, 0);
     std::ofstream out(argv[2], std::ios::binary);
     out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     if (!out || !manifest) throw Failure("cannot write the outputs");
