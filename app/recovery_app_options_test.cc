@@ -46,7 +46,8 @@ TEST(AppOptions, TakesTheSourceOptionsInBothForms) {
   AppOptions options;
   std::string error;
   ASSERT_TRUE(ParseAppOptions({"--drive-a", "d.img", "--geometry", "40/2/9", "--damaged-sectors=keep",
-                               "--read-every-sector", "--write-mapfile", "scan.map", "--format=raw"},
+                               "--read-every-sector", "--write-mapfile", "scan.map", "--format=raw", "--encoding",
+                               "macroman"},
                               options, error))
       << error;
   EXPECT_EQ(options.source.drive.media.geometry, (DiskGeometry{2, 40, 9, 512}));
@@ -55,6 +56,9 @@ TEST(AppOptions, TakesTheSourceOptionsInBothForms) {
   EXPECT_TRUE(options.source.scan.readEverySector);
   EXPECT_EQ(options.source.scan.writeMapfile, "scan.map");
   EXPECT_EQ(options.source.drive.format, "raw");
+  EXPECT_EQ(options.source.scan.encoding.codePage, CodePage::kMacRoman);
+  ASSERT_TRUE(ParseAppOptions({"--encoding=cp437"}, options, error)) << error;
+  EXPECT_EQ(options.source.scan.encoding.codePage, CodePage::kCp437);
   EXPECT_FALSE(ParseAppOptions({"--geometry"}, options, error));
   EXPECT_EQ(error, "option '--geometry' needs a value");
 }
