@@ -11,8 +11,8 @@ command -v hyperfine >/dev/null || { echo "needs hyperfine (apt-get install hype
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$build/tools/make-encoding-disk" tools/encoding_disk "$out/disk.img" "$out/disk.manifest"
-cli="$build/cli/scrivlet-cli"
-[ -x "$cli" ] || cli="$build/scrivlet-cli"
+cli="$build/scrivlet-cli"
+[ -x "$cli" ] || cli="$build/cli/scrivlet-cli"
 [ -x "$cli" ] || { echo "build scrivlet-cli first (cmake --build $build)" >&2; exit 1; }
 run() {  # ENCODING IMAGE
   echo "$cli --quiet --encoding=$1 $2 $out/out.txt"

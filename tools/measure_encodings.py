@@ -65,9 +65,9 @@ def recall(words, found):
 
 
 def run_filter(build, encoding, image, out):
-    cli = os.path.join(build, "cli", "scrivlet-cli")
+    cli = os.path.join(build, "scrivlet-cli")
     if not os.path.exists(cli):
-        cli = os.path.join(build, "scrivlet-cli")
+        cli = os.path.join(build, "cli", "scrivlet-cli")
     subprocess.run([cli, "--quiet", "--encoding=" + encoding, image, out], check=True, capture_output=True)
 
 
