@@ -1,0 +1,140 @@
+#include "media/flux/mfm_track_decoder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "media/flux/crc16.h"
+#include "media/flux/data_separator.h"
+
+namespace {
+
+// Three A1 bytes written with the clock bit between bits 4 and 5 left out:
+// 0x4489 three times, 48 cells that ordinary MFM data never forms.
+constexpr std::uint64_t kSyncCells = 0x448944894489ull;
+constexpr std::uint64_t kSyncMask = 0xFFFFFFFFFFFFull;
+constexpr std::size_t kSyncLength = 48;
+constexpr std::size_t kCellsPerByte = 16;
+constexpr std::uint8_t kSyncByte = 0xA1;
+constexpr std::uint8_t kIdMark = 0xFE;
+constexpr std::uint8_t kLargestSizeCode = 6;
+// How far after an ID field its data field's sync may begin: the gap of 22
+// bytes and 12 zero bytes, with room to spare.
+constexpr std::size_t kDataSearchCells = 80 * kCellsPerByte;
+
+// Confidence lost by a byte for each MFM rule its cells break, and for a
+// transition far from its cell's centre (in 128ths of a cell).
+constexpr int kViolationCost = 6;
+constexpr int kLateTransitionCost = 4;
+constexpr std::uint8_t kLateTransition = 40;
+
+class TrackDecoder {
+ public:
+  TrackDecoder(std::span<const std::uint8_t> cells, std::size_t own) : cells_(cells), own_(own) {}
+
+  DecodedTrack Run() {
+    std::uint64_t shift = 0;
+    for (std::size_t i = 0; i < own_ && i < cells_.size(); ++i) {
+      shift = (shift << 1) | (cells_[i] & kCellTransition);
+      if ((shift & kSyncMask) != kSyncCells) continue;
+      const std::size_t after = i + 1;  // first cell after the sync
+      std::uint8_t mark = 0;
+      if (!ByteAt(after, mark) || mark != kIdMark) continue;
+      ++track_.idMarks;
+      const std::size_t end = ReadSector(after - kSyncLength, after);
+      if (end > i) {
+        i = end - 1;
+        shift = 0;
+      }
+    }
+    return std::move(track_);
+  }
+
+ private:
+  // Decodes the 16 cells at `at` as one byte. False past the end.
+  bool ByteAt(std::size_t at, std::uint8_t& byte) const {
+    if (at + kCellsPerByte > cells_.size()) return false;
+    unsigned value = 0;
+    for (std::size_t bit = 0; bit < 8; ++bit) value = (value << 1) | (cells_[at + 2 * bit + 1] & kCellTransition);
+    byte = static_cast<std::uint8_t>(value);
+    return true;
+  }
+
+  // How cleanly the byte at `at` decoded: its clock cells checked against
+  // the MFM rule (a clock transition only between two zero data bits) and
+  // its transitions against their cells' centres.
+  std::uint8_t ConfidenceAt(std::size_t at) const {
+    int confidence = kCleanByte;
+    unsigned previousData = at > 0 ? cells_[at - 1] & kCellTransition : 0;
+    bool late = false;
+    for (std::size_t bit = 0; bit < 8; ++bit) {
+      const std::uint8_t clock = cells_[at + 2 * bit];
+      const std::uint8_t data = cells_[at + 2 * bit + 1];
+      const unsigned expectedClock = (previousData | (data & kCellTransition)) == 0 ? 1u : 0u;
+      if ((clock & kCellTransition) != expectedClock) confidence -= kViolationCost;
+      if (CellOffset(clock) >= kLateTransition || CellOffset(data) >= kLateTransition) late = true;
+      previousData = data & kCellTransition;
+    }
+    if (late) confidence -= kLateTransitionCost;
+    return static_cast<std::uint8_t>(std::max(1, confidence));
+  }
+
+  // Reads the ID field whose sync begins at `syncCell` and whose mark byte
+  // begins at `markCell`, and its data field. Returns the cell after the ID
+  // field.
+  std::size_t ReadSector(std::size_t syncCell, std::size_t markCell) {
+    std::array<std::uint8_t, 10> id{kSyncByte, kSyncByte, kSyncByte, kIdMark};
+    for (std::size_t k = 4; k < id.size(); ++k) {
+      if (!ByteAt(markCell + (k - 3) * kCellsPerByte, id[k])) return markCell;
+    }
+    const std::size_t idEnd = markCell + 7 * kCellsPerByte;
+    if (Crc16Ccitt(id) != 0) return idEnd;  // a damaged ID: the sector cannot be told apart
+    DecodedSector sector;
+    sector.id = SectorId{id[4], id[5], id[6], id[7]};
+    sector.idCell = syncCell;
+    if (sector.id.sizeCode <= kLargestSizeCode) ReadData(idEnd, sector);
+    track_.sectors.push_back(std::move(sector));
+    // The hunt goes on after the ID field: a data mark met again there is
+    // not an ID mark, so it is passed over.
+    return idEnd;
+  }
+
+  void ReadData(std::size_t from, DecodedSector& sector) const {
+    std::uint64_t shift = 0;
+    const std::size_t limit = std::min(cells_.size(), from + kDataSearchCells);
+    for (std::size_t i = from; i < limit; ++i) {
+      shift = (shift << 1) | (cells_[i] & kCellTransition);
+      if ((shift & kSyncMask) != kSyncCells) continue;
+      std::uint8_t mark = 0;
+      if (!ByteAt(i + 1, mark) || mark == kIdMark) return;  // the next sector's ID: this one has no data
+      if (mark < 0xF8 || mark > 0xFB) continue;
+      const std::size_t count = SectorBytes(sector.id.sizeCode) + 2;
+      const std::size_t first = i + 1 + kCellsPerByte;
+      if (first + count * kCellsPerByte > cells_.size()) return;  // cut off by the end of the recording
+      sector.dataMark = mark;
+      sector.bytes.resize(count);
+      sector.confidence.resize(count);
+      for (std::size_t k = 0; k < count; ++k) {
+        ByteAt(first + k * kCellsPerByte, sector.bytes[k]);
+        sector.confidence[k] = ConfidenceAt(first + k * kCellsPerByte);
+      }
+      const std::array<std::uint8_t, 4> head{kSyncByte, kSyncByte, kSyncByte, mark};
+      sector.crcOk = Crc16Ccitt(sector.bytes, Crc16Ccitt(head)) == 0;
+      sector.hasData = true;
+      return;
+    }
+  }
+
+  std::span<const std::uint8_t> cells_;
+  std::size_t own_;
+  DecodedTrack track_;
+};
+
+}  // namespace
+
+std::size_t SectorBytes(std::uint8_t sizeCode) {
+  return std::size_t{128} << std::min(sizeCode, kLargestSizeCode);
+}
+
+DecodedTrack DecodeMfmTrack(std::span<const std::uint8_t> cells, std::size_t own) {
+  return TrackDecoder(cells, own).Run();
+}

@@ -1,0 +1,51 @@
+// Finds the sectors of an IBM PC MFM track in its bit cells: the A1 sync
+// marks with their missing clock bit, the ID fields (C, H, R, N) and the
+// data fields (FB, or F8 when deleted), each checked with its CRC-16.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct SectorId {
+  std::uint8_t cylinder = 0, head = 0, record = 0, sizeCode = 0;  // C, H, R, N
+  bool operator==(const SectorId&) const = default;
+};
+
+// The bytes of a data field of size code N: 128 << N (N capped at 6).
+std::size_t SectorBytes(std::uint8_t sizeCode);
+
+// Data field marks.
+inline constexpr std::uint8_t kDataMark = 0xFB;
+inline constexpr std::uint8_t kDeletedDataMark = 0xF8;
+
+// One sector as one revolution carried it: an ID field whose CRC was good,
+// and the data field after it if there was one.
+struct DecodedSector {
+  SectorId id;
+  std::size_t idCell = 0;  // where the ID field's sync began
+  bool hasData = false;    // a whole data field followed the ID
+  std::uint8_t dataMark = 0;
+  // The data field's bytes followed by its two CRC bytes, and for each of
+  // them how cleanly its cells decoded (kCleanByte: clean, down to 1).
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> confidence;
+  bool crcOk = false;  // the data field passed its CRC
+
+  // The data without the CRC bytes.
+  std::span<const std::uint8_t> Data() const { return {bytes.data(), bytes.size() < 2 ? 0 : bytes.size() - 2}; }
+};
+
+// The confidence of a byte whose cells broke no MFM rule and whose
+// transitions lay close to their cells' centres.
+inline constexpr std::uint8_t kCleanByte = 16;
+
+struct DecodedTrack {
+  std::vector<DecodedSector> sectors;  // in the order met on the track
+  std::size_t idMarks = 0;             // ID address marks met, whatever their CRC
+};
+
+// Decodes the sectors of `cells` (as from DataSeparator) whose ID field
+// begins among the first `own` cells; their data fields may run past it.
+DecodedTrack DecodeMfmTrack(std::span<const std::uint8_t> cells, std::size_t own);

@@ -1,0 +1,44 @@
+// The vote across revolutions: when no revolution reads a sector's data
+// field cleanly, its copies are combined bit by bit, each weighed by how
+// cleanly it decoded, and the result is checked with the field's CRC.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// One revolution's copy of a data field: its bytes followed by the two CRC
+// bytes, the confidence of each (see DecodedSector), and its mark.
+struct FieldCopy {
+  std::span<const std::uint8_t> bytes;
+  std::span<const std::uint8_t> confidence;
+  std::uint8_t mark = 0;
+};
+
+struct VoteResult {
+  std::vector<std::uint8_t> bytes;  // the voted field, CRC bytes last
+  std::uint8_t mark = 0;
+  bool crcOk = false;         // the voted field (after any repair) passes its CRC
+  bool repaired = false;      // one bit was changed to make it pass
+  std::size_t contestedBits = 0;  // bits on which the copies disagreed
+};
+
+// The most bits the copies may disagree on for a one-bit repair to be
+// tried; see VoteAcrossRevolutions.
+inline constexpr std::size_t kMaxContestedBitsForRepair = 8;
+
+// Votes across `copies` (at least one; those of another length than the
+// most common one are left out). Each bit of each byte goes the way of the
+// larger total confidence, a tie to the first copy. When the voted field
+// fails its CRC, `repair` is set, the copies disagreed on at most
+// kMaxContestedBitsForRepair bits, and the CRC's syndrome points at exactly
+// one bit of the field that is one of those, that bit is flipped. The CRC
+// settles which bit without ambiguity for fields shorter than 32,767 bits
+// (data fields up to 2,048 bytes); longer fields are never repaired. A
+// result is crcOk only when its bytes pass the CRC.
+VoteResult VoteAcrossRevolutions(std::span<const FieldCopy> copies, bool repair);
+
+// True when `bytes` (a data field with its CRC bytes last) under `mark`
+// passes its CRC.
+bool DataFieldCrcOk(std::uint8_t mark, std::span<const std::uint8_t> bytes);
