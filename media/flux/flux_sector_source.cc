@@ -1,0 +1,212 @@
+#include "media/flux/flux_sector_source.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "media/flux/data_separator.h"
+
+namespace {
+
+// What each revolution is read with beyond its index: enough for a 512-byte
+// sector at 250 kbit/s or a 1,024-byte one at 500 kbit/s written across it.
+constexpr double kFollowNs = 25e6;
+// The most cells one revolution may give (a 200 ms turn at 500 kbit/s is
+// 200,000): more is a broken recording, not a disk.
+constexpr std::size_t kMaxCells = std::size_t{1} << 22;
+// Tracks looked at to learn the layout: the first cylinders, then, if they
+// hold no sector, one cylinder in this many across the disk.
+constexpr std::uint16_t kFirstCylindersSampled = 3;
+constexpr std::uint16_t kSampleSpread = 8;
+
+}  // namespace
+
+FluxSectorSource::FluxSectorSource(std::unique_ptr<FluxImage> image, bool keepDamaged)
+    : image_(std::move(image)), keepDamaged_(keepDamaged) {}
+
+std::unique_ptr<FluxSectorSource> FluxSectorSource::Open(std::unique_ptr<FluxImage> image, const std::string& path,
+                                                         bool keepDamaged, std::string* error) {
+  std::unique_ptr<FluxSectorSource> source(new FluxSectorSource(std::move(image), keepDamaged));
+  if (!source->LearnLayout(path, error)) return nullptr;
+  return source;
+}
+
+FluxSectorSource::Track& FluxSectorSource::TrackAt(std::uint16_t cylinder, std::uint16_t head) {
+  Track& t = tracks_[std::size_t{cylinder} * image_->Heads() + head];
+  if (!t.opened) {
+    t.opened = true;
+    t.revolutions = std::max(0, image_->Revolutions(cylinder, head));
+    t.decoded.resize(static_cast<std::size_t>(t.revolutions));
+  }
+  return t;
+}
+
+bool FluxSectorSource::LearnLayout(const std::string& path, std::string* error) {
+  const std::uint16_t cylinders = image_->Cylinders();
+  const std::uint16_t heads = image_->Heads();
+  tracks_.resize(std::size_t{cylinders} * heads);
+
+  std::map<std::uint8_t, int> sizeCodes;
+  std::vector<SectorId> ids;
+  std::uint16_t lastSampled = 0;
+  auto sample = [&](std::uint16_t cylinder) {
+    for (std::uint16_t head = 0; head < heads; ++head) {
+      const int revolutions = TrackAt(cylinder, head).revolutions;
+      for (int rev = 0; rev < revolutions; ++rev) {
+        const DecodedTrack& track = Decode(cylinder, head, rev);
+        for (const DecodedSector& s : track.sectors) {
+          ids.push_back(s.id);
+          ++sizeCodes[s.id.sizeCode];
+        }
+        if (!track.sectors.empty()) break;
+      }
+    }
+    lastSampled = std::max(lastSampled, cylinder);
+  };
+  for (std::uint16_t c = 0; c < std::min(cylinders, kFirstCylindersSampled); ++c) sample(c);
+  const std::uint16_t step = static_cast<std::uint16_t>(std::max(1, cylinders / kSampleSpread));
+  for (std::uint16_t c = kFirstCylindersSampled; ids.empty() && c < cylinders; c = static_cast<std::uint16_t>(c + step)) {
+    sample(c);
+  }
+  if (ids.empty()) {
+    if (error != nullptr) {
+      *error = "'" + path + "' holds no IBM PC MFM sector that can be read (is it an FM, GCR or Amiga disk?)";
+    }
+    return false;
+  }
+
+  const std::uint8_t sizeCode =
+      std::max_element(sizeCodes.begin(), sizeCodes.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+      })->first;
+  int lowest = 255, highest = 0;
+  for (const SectorId& id : ids) {
+    if (id.sizeCode != sizeCode) continue;
+    lowest = std::min<int>(lowest, id.record);
+    highest = std::max<int>(highest, id.record);
+  }
+  firstRecord_ = static_cast<std::uint8_t>(lowest);
+  geometry_.Heads = heads;
+  geometry_.SectorsPerTrack = static_cast<std::uint16_t>(highest - lowest + 1);
+  geometry_.BytesPerSector = static_cast<std::uint32_t>(SectorBytes(sizeCode));
+
+  // Drop trailing cylinders with no ID mark on any head: a drive stepped
+  // past the formatted tracks.
+  std::uint16_t used = cylinders;
+  while (used > lastSampled + 1) {
+    const std::uint16_t c = static_cast<std::uint16_t>(used - 1);
+    bool formatted = false;
+    for (std::uint16_t head = 0; head < heads && !formatted; ++head) {
+      formatted = TrackAt(c, head).revolutions > 0 && Decode(c, head, 0).idMarks > 0;
+    }
+    if (formatted) break;
+    --used;
+  }
+  geometry_.Cylinders = used;
+  return true;
+}
+
+const DecodedTrack& FluxSectorSource::Decode(std::uint16_t cylinder, std::uint16_t head, int revolution) {
+  Track& t = TrackAt(cylinder, head);
+  std::optional<DecodedTrack>& slot = t.decoded[static_cast<std::size_t>(revolution)];
+  if (slot) return *slot;
+  ++revolutionsDecoded_;
+  if (!image_->ReadRevolution(cylinder, head, revolution, kFollowNs, revolution_)) {
+    slot.emplace();
+    return *slot;
+  }
+  if (revolution_.kind == TrackRevolution::Kind::kCells) {
+    const std::size_t own = std::min(revolution_.own, revolution_.cells.size());
+    slot = DecodeMfmTrack(revolution_.cells, own);
+    return *slot;
+  }
+  const std::span<const std::uint32_t> flux = revolution_.flux;
+  auto separate = [&](double cellNs) {
+    cells_.clear();
+    DataSeparator separator(cellNs);
+    const std::size_t own = separator.Run(flux, revolution_.tickNs, revolution_.own, cells_, kMaxCells);
+    return DecodeMfmTrack(cells_, own);
+  };
+  if (t.cellNs == 0) t.cellNs = EstimateCellNs(flux.first(std::min(flux.size(), revolution_.own)), revolution_.tickNs);
+  slot = separate(t.cellNs);
+  if (slot->idMarks == 0) {
+    // Nothing at the rate the transitions suggested: try the others.
+    for (double cellNs : {kCellNs500k, kCellNs300k, kCellNs250k}) {
+      if (cellNs == t.cellNs) continue;
+      DecodedTrack other = separate(cellNs);
+      if (other.idMarks > slot->idMarks) {
+        slot = std::move(other);
+        t.cellNs = cellNs;
+      }
+    }
+  }
+  return *slot;
+}
+
+const DecodedSector* FluxSectorSource::Find(std::uint16_t cylinder, std::uint16_t head, int revolution,
+                                            std::uint8_t record) {
+  const DecodedSector* best = nullptr;
+  for (const DecodedSector& s : Decode(cylinder, head, revolution).sectors) {
+    if (s.id.record != record) continue;
+    if (s.crcOk) return &s;
+    if (best == nullptr || (s.hasData && !best->hasData)) best = &s;
+  }
+  return best;
+}
+
+const VoteResult* FluxSectorSource::Vote(std::uint16_t cylinder, std::uint16_t head, std::uint8_t record) {
+  Track& t = TrackAt(cylinder, head);
+  if (auto it = t.votes.find(record); it != t.votes.end()) return &it->second;
+  std::vector<FieldCopy> copies;
+  for (int rev = 0; rev < t.revolutions; ++rev) {
+    for (const DecodedSector& s : Decode(cylinder, head, rev).sectors) {
+      if (s.id.record != record || !s.hasData) continue;
+      if (s.crcOk) {
+        // A clean copy on a revolution the attempts did not reach.
+        VoteResult clean;
+        clean.bytes = s.bytes;
+        clean.mark = s.dataMark;
+        clean.crcOk = true;
+        return &t.votes.emplace(record, std::move(clean)).first->second;
+      }
+      copies.push_back(FieldCopy{s.bytes, s.confidence, s.dataMark});
+    }
+  }
+  if (copies.empty()) return nullptr;
+  return &t.votes.emplace(record, VoteAcrossRevolutions(copies, true)).first->second;
+}
+
+void FluxSectorSource::CopyOut(std::span<const std::uint8_t> data, std::uint8_t* out) const {
+  const std::size_t n = std::min<std::size_t>(data.size(), geometry_.BytesPerSector);
+  if (n > 0) std::memcpy(out, data.data(), n);
+  std::memset(out + n, 0, geometry_.BytesPerSector - n);
+}
+
+SectorStatus FluxSectorSource::ReadSector(std::uint16_t cylinder, std::uint16_t head, std::uint16_t sector,
+                                          int attempt, std::uint8_t* out) {
+  if (cylinder >= geometry_.Cylinders || head >= geometry_.Heads || sector >= geometry_.SectorsPerTrack) {
+    return SectorStatus::kNoData;
+  }
+  const int recordNumber = firstRecord_ + sector;
+  if (recordNumber > 255) return SectorStatus::kNoData;
+  const auto record = static_cast<std::uint8_t>(recordNumber);
+  const Track& t = TrackAt(cylinder, head);
+  if (t.revolutions == 0) return SectorStatus::kNoData;
+
+  const int revolution = std::max(0, attempt) % t.revolutions;
+  const DecodedSector* copy = Find(cylinder, head, revolution, record);
+  if (copy != nullptr && copy->crcOk) {
+    CopyOut(copy->Data(), out);
+    return SectorStatus::kGood;
+  }
+  if (!keepDamaged_) {
+    if (copy == nullptr || !copy->hasData) return SectorStatus::kNoData;
+    CopyOut(copy->Data(), out);
+    return SectorStatus::kCrcError;
+  }
+  const VoteResult* vote = Vote(cylinder, head, record);
+  if (vote == nullptr) return SectorStatus::kNoData;
+  CopyOut(std::span<const std::uint8_t>(vote->bytes).first(vote->bytes.size() - std::min<std::size_t>(2, vote->bytes.size())), out);
+  return vote->crcOk ? SectorStatus::kGood : SectorStatus::kCrcError;
+}

@@ -1,0 +1,158 @@
+#include "media/flux/kryoflux_image.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr double kNsPerSecond = 1e9;
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+std::string Named(const std::string& path, const std::string& what) { return "'" + path + "' " + what; }
+
+}  // namespace
+
+bool ParseKryoFluxName(const std::string& name, std::string* prefix, std::uint16_t* cylinder, std::uint16_t* head) {
+  // <prefix> D D . S . r a w
+  constexpr std::size_t kTail = 8;
+  if (name.size() < kTail) return false;
+  const std::size_t at = name.size() - kTail;
+  auto digit = [&](std::size_t k) { return std::isdigit(static_cast<unsigned char>(name[at + k])) != 0; };
+  std::string ext = name.substr(at + 4);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (!digit(0) || !digit(1) || name[at + 2] != '.' || (name[at + 3] != '0' && name[at + 3] != '1') ||
+      ext != ".raw") {
+    return false;
+  }
+  if (prefix != nullptr) *prefix = name.substr(0, at);
+  if (cylinder != nullptr) *cylinder = static_cast<std::uint16_t>((name[at] - '0') * 10 + (name[at + 1] - '0'));
+  if (head != nullptr) *head = static_cast<std::uint16_t>(name[at + 3] - '0');
+  return true;
+}
+
+std::unique_ptr<KryoFluxImage> KryoFluxImage::Open(const std::string& path, std::string* error,
+                                                   std::string* warning) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const bool isFolder = fs::is_directory(path, ec);
+  fs::path folder = isFolder ? fs::path(path) : fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  std::string wanted;  // the prefix of the named file, or the commonest in the folder
+  if (!isFolder && !ParseKryoFluxName(fs::path(path).filename().string(), &wanted, nullptr, nullptr)) {
+    if (error != nullptr) *error = Named(path, "is not a KryoFlux stream file (trackNN.S.raw)");
+    return nullptr;
+  }
+  std::map<std::string, std::map<std::pair<std::uint16_t, std::uint16_t>, std::string>> byPrefix;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::string prefix;
+    std::uint16_t cylinder = 0, head = 0;
+    if (!entry.is_regular_file(ec) ||
+        !ParseKryoFluxName(entry.path().filename().string(), &prefix, &cylinder, &head)) {
+      continue;
+    }
+    byPrefix[prefix][{cylinder, head}] = entry.path().string();
+  }
+  if (isFolder) {
+    std::size_t most = 0;
+    for (const auto& [prefix, files] : byPrefix) {
+      if (files.size() > most) {
+        most = files.size();
+        wanted = prefix;
+      }
+    }
+  }
+  auto files = byPrefix.find(wanted);
+  if (ec || files == byPrefix.end()) {
+    if (error != nullptr) *error = Named(path, "holds no KryoFlux stream files (trackNN.S.raw)");
+    return nullptr;
+  }
+  return OpenFiles(std::move(files->second), ReadFile, error, warning);
+}
+
+std::unique_ptr<KryoFluxImage> KryoFluxImage::OpenFiles(
+    std::map<std::pair<std::uint16_t, std::uint16_t>, std::string> files, FileReader reader, std::string* error,
+    std::string* warning) {
+  std::unique_ptr<KryoFluxImage> image(new KryoFluxImage());
+  image->reader_ = std::move(reader);
+  std::string noRevolution, badTransfer;
+  int noRevolutionCount = 0, badTransferCount = 0;
+  for (const auto& [where, path] : files) {
+    std::string why;
+    if (!image->reader_(path, image->bytes_)) {
+      if (error != nullptr) *error = Named(path, "cannot be read");
+      return nullptr;
+    }
+    if (!ParseKryoFluxStream(image->bytes_, image->stream_, &why)) {
+      if (error != nullptr) *error = Named(path, "is a corrupt KryoFlux stream: " + why);
+      return nullptr;
+    }
+    Track track{path, image->stream_.Revolutions()};
+    if (track.revolutions == 0 && noRevolutionCount++ == 0) noRevolution = path;
+    if (image->stream_.hardwareStatus != 0 && badTransferCount++ == 0) badTransfer = path;
+    image->tracks_[where] = track;
+    image->cylinders_ = std::max<std::uint16_t>(image->cylinders_, static_cast<std::uint16_t>(where.first + 1));
+    if (where.second == 1) image->heads_ = 2;
+  }
+  if (image->tracks_.empty()) {
+    if (error != nullptr) *error = "no KryoFlux stream files were given";
+    return nullptr;
+  }
+  if (warning != nullptr) {
+    if (noRevolutionCount > 0) {
+      *warning = Named(noRevolution, "holds no whole revolution (" + std::to_string(noRevolutionCount) +
+                                         " track(s) so); its sectors cannot be read");
+    } else if (badTransferCount > 0) {
+      *warning = Named(badTransfer, "was not transferred whole by the KryoFlux board (" +
+                                        std::to_string(badTransferCount) + " track(s) so)");
+    }
+  }
+  image->loaded_ = {-1, -1};
+  return image;
+}
+
+int KryoFluxImage::Revolutions(std::uint16_t cylinder, std::uint16_t head) const {
+  const auto it = tracks_.find({cylinder, head});
+  return it == tracks_.end() ? 0 : it->second.revolutions;
+}
+
+bool KryoFluxImage::Load(std::uint16_t cylinder, std::uint16_t head) {
+  if (loaded_ == std::pair<int, int>{cylinder, head}) return true;
+  loaded_ = {-1, -1};
+  const auto it = tracks_.find({cylinder, head});
+  if (it == tracks_.end() || !reader_(it->second.path, bytes_) || !ParseKryoFluxStream(bytes_, stream_, nullptr)) {
+    return false;
+  }
+  loaded_ = {cylinder, head};
+  return true;
+}
+
+bool KryoFluxImage::ReadRevolution(std::uint16_t cylinder, std::uint16_t head, int revolution, double followNs,
+                                   TrackRevolution& out) {
+  if (revolution < 0 || revolution >= Revolutions(cylinder, head) || !Load(cylinder, head) ||
+      revolution >= stream_.Revolutions()) {
+    return false;
+  }
+  const auto r = static_cast<std::size_t>(revolution);
+  const std::size_t begin = stream_.indexes[r];
+  const std::size_t end = stream_.indexes[r + 1];
+  out.kind = TrackRevolution::Kind::kFlux;
+  out.tickNs = kNsPerSecond / stream_.sampleClock;
+  out.flux.assign(stream_.flux.begin() + static_cast<std::ptrdiff_t>(begin),
+                  stream_.flux.begin() + static_cast<std::ptrdiff_t>(end));
+  out.own = out.flux.size();
+  double ns = 0;
+  for (std::size_t i = end; i < stream_.flux.size() && ns < followNs; ++i) {
+    out.flux.push_back(stream_.flux[i]);
+    ns += stream_.flux[i] * out.tickNs;
+  }
+  return true;
+}

@@ -1,0 +1,201 @@
+#include "media/flux/scp_image.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "media/flux/byte_order.h"
+
+namespace {
+
+#pragma pack(push, 1)
+// The file header, little-endian.
+struct ScpHeader {
+  char signature[3];  // "SCP"
+  std::uint8_t version;
+  std::uint8_t diskType;
+  std::uint8_t revolutions;
+  std::uint8_t startTrack;
+  std::uint8_t endTrack;
+  std::uint8_t flags;
+  std::uint8_t cellWidth;  // 0 or 16: 16-bit cells
+  std::uint8_t heads;      // 0 both, 1 side 0 only, 2 side 1 only
+  std::uint8_t resolution;  // ticks of 25 ns * (resolution + 1)
+  std::uint32_t checksum;  // sum of the bytes from 0x10 to the end
+};
+// One revolution's entry in a track header ("TRK", track number, entries).
+struct ScpRevolutionEntry {
+  std::uint32_t indexTicks;
+  std::uint32_t fluxCount;
+  std::uint32_t dataOffset;  // from the start of the track header
+};
+#pragma pack(pop)
+static_assert(sizeof(ScpHeader) == 16);
+static_assert(sizeof(ScpRevolutionEntry) == 12);
+// The structs are filled by copying the file's bytes.
+static_assert(std::endian::native == std::endian::little);
+
+constexpr std::uint8_t kFlagIndexCued = 0x01;
+constexpr std::uint8_t kFlagExtended = 0x40;
+constexpr std::uint64_t kTrackTable = 0x10;
+constexpr std::uint64_t kExtendedTrackTable = 0x80;
+constexpr std::size_t kTrackEntries = 168;
+constexpr double kBaseTickNs = 25;
+constexpr std::size_t kTrackHeaderHead = 4;
+constexpr std::size_t kChecksumChunk = std::size_t{1} << 20;
+
+std::string Named(const std::string& path, const std::string& what) { return "'" + path + "' " + what; }
+
+}  // namespace
+
+std::unique_ptr<ScpImage> ScpImage::Open(std::unique_ptr<ByteSource> bytes, const std::string& path,
+                                         std::string* error, std::string* warning) {
+  auto fail = [&](const std::string& what) {
+    if (error != nullptr) *error = Named(path, what);
+    return nullptr;
+  };
+  std::array<std::uint8_t, sizeof(ScpHeader)> head{};
+  if (!bytes->ReadAt(0, head)) return fail("is too short to be an SCP image");
+  ScpHeader header;
+  std::memcpy(&header, head.data(), sizeof header);
+  if (std::memcmp(header.signature, "SCP", 3) != 0) return fail("is not an SCP image");
+  const std::uint8_t revolutions = header.revolutions;
+  const std::uint8_t flags = header.flags;
+  const std::uint8_t cellWidth = header.cellWidth;
+  const std::uint8_t sides = header.heads;
+  if (revolutions == 0) return fail("is an SCP image with no revolutions");
+  if (cellWidth != 0 && cellWidth != 16) {
+    return fail("is an SCP image of " + std::to_string(cellWidth) + "-bit cells, which cannot be read");
+  }
+  if (sides > 2) return fail("is a corrupt SCP image (bad head count)");
+
+  std::unique_ptr<ScpImage> image(new ScpImage(std::move(bytes)));
+  ByteSource& file = *image->bytes_;
+  image->tickNs_ = kBaseTickNs * (header.resolution + 1);
+
+  const std::uint64_t tableAt = (flags & kFlagExtended) != 0 ? kExtendedTrackTable : kTrackTable;
+  std::vector<std::uint8_t> table(kTrackEntries * 4);
+  if (!file.ReadAt(tableAt, table)) return fail("is a truncated SCP image (no track table)");
+  std::vector<std::uint32_t> offsets(kTrackEntries);
+  for (std::size_t t = 0; t < kTrackEntries; ++t) offsets[t] = Le32(table, t * 4);
+  // Some tools write a shorter table: it ends where the first track header begins.
+  for (std::uint32_t off : offsets) {
+    if (off != 0 && off < tableAt + table.size()) {
+      if (off < tableAt) return fail("is a corrupt SCP image (a track offset points into the header)");
+      offsets.resize(static_cast<std::size_t>((off - tableAt) / 4));
+    }
+  }
+
+  const bool indexCued = (flags & kFlagIndexCued) != 0 || revolutions == 1;
+  const std::size_t entriesBytes = std::size_t{revolutions} * sizeof(ScpRevolutionEntry);
+  std::vector<std::uint8_t> trackHeader(kTrackHeaderHead + entriesBytes);
+  std::vector<Track> byNumber(offsets.size());
+  std::array<int, 2> populated{};
+  for (std::size_t t = 0; t < offsets.size(); ++t) {
+    if (offsets[t] == 0) continue;
+    const std::string which = "track " + std::to_string(t);
+    if (!file.ReadAt(offsets[t], trackHeader)) return fail("is a truncated SCP image (" + which + " is cut off)");
+    if (std::memcmp(trackHeader.data(), "TRK", 3) != 0 || trackHeader[3] != t) {
+      return fail("is a corrupt SCP image (" + which + " has no track header)");
+    }
+    Track track;
+    for (std::size_t r = 0; r < revolutions; ++r) {
+      ScpRevolutionEntry entry;
+      std::memcpy(&entry, trackHeader.data() + kTrackHeaderHead + r * sizeof entry, sizeof entry);
+      Revolution rev;
+      rev.fluxCount = entry.fluxCount;
+      rev.dataOffset = std::uint64_t{offsets[t]} + entry.dataOffset;
+      if (rev.dataOffset > file.Size() || std::uint64_t{rev.fluxCount} * 2 > file.Size() - rev.dataOffset) {
+        return fail("is a truncated SCP image (" + which + " revolution " + std::to_string(r) + " is cut off)");
+      }
+      track.push_back(rev);
+    }
+    // Old tools leave empty revolutions at the end; an image not cued to
+    // the index begins with a part revolution.
+    while (!track.empty() && track.back().fluxCount == 0) track.pop_back();
+    if (!indexCued && track.size() > 1) track.erase(track.begin());
+    if (track.empty()) continue;
+    ++populated[t % 2];
+    byNumber[t] = std::move(track);
+  }
+
+  // A single-sided image numbers its tracks cylinder * 2 + head, except
+  // that some tools number them 0, 1, 2... (both parities then hold tracks).
+  const bool consecutive = sides != 0 && populated[0] > 0 && populated[1] > 0;
+  image->tracks_.clear();
+  for (std::size_t t = 0; t < byNumber.size(); ++t) {
+    if (byNumber[t].empty()) continue;
+    const std::size_t cylinder = consecutive ? t : t / 2;
+    const std::size_t headNumber = consecutive ? std::size_t{sides} - 1 : t % 2;
+    const std::size_t slot = cylinder * 2 + headNumber;
+    if (image->tracks_.size() <= slot) image->tracks_.resize(slot + 1);
+    image->tracks_[slot] = std::move(byNumber[t]);
+    image->cylinders_ = static_cast<std::uint16_t>(std::max<std::size_t>(image->cylinders_, cylinder + 1));
+    if (headNumber == 1) image->heads_ = 2;
+  }
+  if (image->cylinders_ == 0) return fail("is an SCP image with no tracks");
+
+  const std::uint32_t expected = header.checksum;
+  if (expected != 0 && warning != nullptr) {
+    std::uint32_t sum = 0;
+    std::vector<std::uint8_t> chunk;
+    for (std::uint64_t at = kTrackTable; at < file.Size(); at += chunk.size()) {
+      chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChecksumChunk, file.Size() - at)));
+      if (!file.ReadAt(at, chunk)) return fail("cannot be read");
+      for (std::uint8_t b : chunk) sum += b;
+    }
+    if (sum != expected) *warning = Named(path, "does not match its checksum; it may be damaged");
+  }
+  return image;
+}
+
+const ScpImage::Track* ScpImage::TrackAt(std::uint16_t cylinder, std::uint16_t head) const {
+  const std::size_t slot = std::size_t{cylinder} * 2 + head;
+  if (head > 1 || slot >= tracks_.size() || tracks_[slot].empty()) return nullptr;
+  return &tracks_[slot];
+}
+
+int ScpImage::Revolutions(std::uint16_t cylinder, std::uint16_t head) const {
+  const Track* track = TrackAt(cylinder, head);
+  return track == nullptr ? 0 : static_cast<int>(track->size());
+}
+
+bool ScpImage::ReadFlux(const Revolution& rev, std::size_t count, std::vector<std::uint32_t>& flux) {
+  raw_.resize(count * 2);
+  if (!bytes_->ReadAt(rev.dataOffset, raw_)) return false;
+  std::uint32_t carry = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint16_t v = Be16(raw_, i * 2);
+    if (v == 0) {
+      carry += 0x10000;  // no transition for 65,536 ticks: add them to the next one
+      continue;
+    }
+    flux.push_back(carry + v);
+    carry = 0;
+  }
+  return true;
+}
+
+bool ScpImage::ReadRevolution(std::uint16_t cylinder, std::uint16_t head, int revolution, double followNs,
+                              TrackRevolution& out) {
+  const Track* track = TrackAt(cylinder, head);
+  if (track == nullptr || revolution < 0 || static_cast<std::size_t>(revolution) >= track->size()) return false;
+  out.kind = TrackRevolution::Kind::kFlux;
+  out.tickNs = tickNs_;
+  out.flux.clear();
+  const auto r = static_cast<std::size_t>(revolution);
+  if (!ReadFlux((*track)[r], (*track)[r].fluxCount, out.flux)) return false;
+  out.own = out.flux.size();
+  if (r + 1 < track->size() && followNs > 0) {
+    // Transitions are rarely closer than a microsecond: this many cover followNs.
+    const Revolution& next = (*track)[r + 1];
+    const auto wanted = static_cast<std::size_t>(followNs / std::max(tickNs_, 1000.0)) + 1;
+    if (!ReadFlux(next, std::min<std::size_t>(next.fluxCount, wanted), out.flux)) out.flux.resize(out.own);
+    double ns = 0;
+    std::size_t end = out.own;
+    while (end < out.flux.size() && ns < followNs) ns += out.flux[end++] * tickNs_;
+    out.flux.resize(end);
+  }
+  return true;
+}
