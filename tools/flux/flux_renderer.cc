@@ -1,0 +1,53 @@
+#include "tools/flux/flux_renderer.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr std::size_t kCellsPerByte = 16;
+// The shortest interval a drive passes on.
+constexpr double kShortestNs = 100;
+
+}  // namespace
+
+RenderedTrack RenderTrack(std::uint16_t cylinder, std::uint16_t head, std::span<const std::uint8_t> data,
+                          const TrackFormat& format, const DamageMap& damage, const FluxRenderOptions& options) {
+  FixedRandom random(options.seed ^ (std::uint64_t{cylinder} << 40) ^ (std::uint64_t{head} << 32));
+  const LaidOutTrack track =
+      LayOutTrack(static_cast<std::uint8_t>(cylinder), static_cast<std::uint8_t>(head), data, format);
+  RenderedTrack out;
+  out.revolutionNs = static_cast<double>(track.bytes.size() * kCellsPerByte) * options.cellNs;
+  for (int rev = 0; rev < options.revolutions; ++rev) {
+    std::vector<bool> weakBytes;
+    const std::vector<TrackByte> bytes = DamagedBytes(track, cylinder, head, damage, rev, random, weakBytes);
+    const std::vector<std::uint8_t> cells = EncodeMfm(bytes);
+    if (rev == 0) {
+      out.cells = cells;
+      out.weakCells.assign(cells.size(), false);
+      for (std::size_t i = 0; i < cells.size(); ++i) out.weakCells[i] = weakBytes[i / kCellsPerByte];
+    }
+    // The speed strays by up to `drift`: half as a steady offset for the
+    // revolution, half as a wobble around it.
+    const double offset = (random.Uniform() - 0.5) * options.drift;
+    const double wobble = 0.5 * options.drift;
+    const double phase = random.Uniform() * 2 * std::numbers::pi;
+    std::vector<double> flux;
+    flux.reserve(cells.size() / 2);
+    double at = 0, last = 0;
+    const double n = static_cast<double>(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const double speed = 1 + offset + wobble * std::sin(2 * std::numbers::pi * static_cast<double>(i) / n + phase);
+      const double cell = options.cellNs / speed;
+      if (cells[i] != 0) {
+        const double sigma = weakBytes[i / kCellsPerByte] ? options.weakJitterNs : options.jitterNs;
+        const double when = at + cell / 2 + random.Normal(sigma);
+        flux.push_back(std::max(kShortestNs, when - last));
+        last = last + flux.back();
+      }
+      at += cell;
+    }
+    out.flux.push_back(std::move(flux));
+  }
+  return out;
+}
