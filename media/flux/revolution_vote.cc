@@ -5,6 +5,7 @@
 #include <map>
 
 #include "media/flux/crc16.h"
+#include "media/flux/mfm_track_decoder.h"
 
 namespace {
 
@@ -14,6 +15,13 @@ constexpr std::uint16_t kPolynomial = 0x1021;
 // degree 15, so x has order 2^15 - 1 modulo it: the syndromes of single-bit
 // errors are all different only within fields shorter than this.
 constexpr std::size_t kLongestRepairableBits = 32767;
+// A byte no copy decoded better than this lies where every revolution was
+// damaged, and may hide more errors than one bit.
+constexpr std::uint8_t kPoorByte = kCleanByte / 2;
+
+std::uint8_t ConfidenceOf(const FieldCopy& copy, std::size_t i) {
+  return i < copy.confidence.size() ? copy.confidence[i] : kCleanByte;
+}
 
 std::uint16_t FieldCrc(std::uint8_t mark, std::span<const std::uint8_t> bytes) {
   const std::array<std::uint8_t, 4> head{kSyncByte, kSyncByte, kSyncByte, mark};
@@ -62,7 +70,13 @@ VoteResult VoteAcrossRevolutions(std::span<const FieldCopy> copies, bool repair)
   result.mark = VoteMark(copies, length);
   result.bytes.assign(length, 0);
   std::vector<bool> contested(length * 8, false);
+  bool poorEverywhere = false;
   for (std::size_t i = 0; i < length; ++i) {
+    std::uint8_t best = 0;
+    for (const FieldCopy& c : copies) {
+      if (c.bytes.size() == length) best = std::max(best, ConfidenceOf(c, i));
+    }
+    poorEverywhere = poorEverywhere || best <= kPoorByte;
     unsigned value = 0;
     for (int bit = 7; bit >= 0; --bit) {
       int ones = 0, zeros = 0;
@@ -70,7 +84,7 @@ VoteResult VoteAcrossRevolutions(std::span<const FieldCopy> copies, bool repair)
       for (const FieldCopy& c : copies) {
         if (c.bytes.size() != length) continue;
         const bool one = ((c.bytes[i] >> bit) & 1) != 0;
-        const int weight = i < c.confidence.size() ? c.confidence[i] : 1;
+        const int weight = ConfidenceOf(c, i);
         (one ? ones : zeros) += weight;
         if (first) {
           firstValue = one;
@@ -92,7 +106,7 @@ VoteResult VoteAcrossRevolutions(std::span<const FieldCopy> copies, bool repair)
   result.crcOk = syndrome == 0;
   const std::size_t fieldBits = (length + 1) * 8;  // the mark byte and the field
   if (result.crcOk || !repair || result.contestedBits == 0 || result.contestedBits > kMaxContestedBitsForRepair ||
-      fieldBits >= kLongestRepairableBits) {
+      poorEverywhere || fieldBits >= kLongestRepairableBits) {
     return result;
   }
   const long bit = SingleBitError(syndrome, fieldBits);

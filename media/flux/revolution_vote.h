@@ -9,7 +9,8 @@
 #include <vector>
 
 // One revolution's copy of a data field: its bytes followed by the two CRC
-// bytes, the confidence of each (see DecodedSector), and its mark.
+// bytes, the confidence of each (see DecodedSector; none given: all clean),
+// and its mark.
 struct FieldCopy {
   std::span<const std::uint8_t> bytes;
   std::span<const std::uint8_t> confidence;
@@ -26,17 +27,20 @@ struct VoteResult {
 
 // The most bits the copies may disagree on for a one-bit repair to be
 // tried; see VoteAcrossRevolutions.
-inline constexpr std::size_t kMaxContestedBitsForRepair = 8;
+inline constexpr std::size_t kMaxContestedBitsForRepair = 4;
 
 // Votes across `copies` (at least one; those of another length than the
 // most common one are left out). Each bit of each byte goes the way of the
 // larger total confidence, a tie to the first copy. When the voted field
 // fails its CRC, `repair` is set, the copies disagreed on at most
-// kMaxContestedBitsForRepair bits, and the CRC's syndrome points at exactly
-// one bit of the field that is one of those, that bit is flipped. The CRC
-// settles which bit without ambiguity for fields shorter than 32,767 bits
-// (data fields up to 2,048 bytes); longer fields are never repaired. A
-// result is crcOk only when its bytes pass the CRC.
+// kMaxContestedBitsForRepair bits, no byte decoded poorly on every copy,
+// and the CRC's syndrome points at one of the disputed bits, that bit is
+// flipped. The CRC settles which bit without ambiguity for fields shorter
+// than 32,767 bits (data fields up to 2,048 bytes); longer fields are never
+// repaired. A one-bit repair is never wrong when the voted field held one
+// or two wrong bits; with three or more wrong bits, all but the disputed
+// one wrong on every copy, it can be, about once in 32,768 such fields per
+// disputed bit. A result is crcOk only when its bytes pass the CRC.
 VoteResult VoteAcrossRevolutions(std::span<const FieldCopy> copies, bool repair);
 
 // True when `bytes` (a data field with its CRC bytes last) under `mark`
