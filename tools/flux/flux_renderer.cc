@@ -6,6 +6,8 @@
 namespace {
 
 constexpr std::size_t kCellsPerByte = 16;
+// The speed changes slowly: it is worked out afresh every so many cells.
+constexpr std::size_t kSpeedStep = 32;
 // The shortest interval a drive passes on.
 constexpr double kShortestNs = 100;
 
@@ -34,11 +36,12 @@ RenderedTrack RenderTrack(std::uint16_t cylinder, std::uint16_t head, std::span<
     const double phase = random.Uniform() * 2 * std::numbers::pi;
     std::vector<double> flux;
     flux.reserve(cells.size() / 2);
-    double at = 0, last = 0;
+    double at = 0, last = 0, cell = options.cellNs;
     const double n = static_cast<double>(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      const double speed = 1 + offset + wobble * std::sin(2 * std::numbers::pi * static_cast<double>(i) / n + phase);
-      const double cell = options.cellNs / speed;
+      if (i % kSpeedStep == 0) {
+        cell = options.cellNs / (1 + offset + wobble * std::sin(2 * std::numbers::pi * static_cast<double>(i) / n + phase));
+      }
       if (cells[i] != 0) {
         const double sigma = weakBytes[i / kCellsPerByte] ? options.weakJitterNs : options.jitterNs;
         const double when = at + cell / 2 + random.Normal(sigma);
