@@ -60,4 +60,158 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, CleanDiskTest,
                          ::testing::Values(FluxFormat::kScp, FluxFormat::kHfe1, FluxFormat::kHfe3,
                                            FluxFormat::kKryoFlux));
 
+TEST(FluxSectorSourceTest, ACleanScanDecodesRevolutionZeroOfEachTrackOnly) {
+  const std::vector<std::uint8_t> disk = TextDisk();
+  auto source = Open(RenderImage(disk, FluxFormat::kScp, kCylinders, {}, FluxRenderOptions{}), false);
+  ASSERT_TRUE(source);
+  std::vector<std::uint8_t> out(kSector);
+  for (std::uint16_t h = 0; h < 2; ++h) {
+    for (std::uint16_t c = 0; c < kCylinders; ++c) {
+      for (std::uint16_t s = 0; s < 18; ++s) ASSERT_EQ(source->ReadSector(c, h, s, 0, out.data()), SectorStatus::kGood);
+    }
+  }
+  EXPECT_EQ(source->RevolutionsDecoded(), 2u * kCylinders);
+}
+
+TEST(FluxSectorSourceTest, SectorsOutsideTheLayoutHaveNoData) {
+  auto source = Open(RenderImage(TextDisk(), FluxFormat::kScp, 1, {}, FluxRenderOptions{}), true);
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->Geometry(), (DiskGeometry{2, 1, 18, 512}));
+  std::vector<std::uint8_t> out(kSector);
+  EXPECT_EQ(source->ReadSector(1, 0, 0, 0, out.data()), SectorStatus::kNoData);
+  EXPECT_EQ(source->ReadSector(0, 2, 0, 0, out.data()), SectorStatus::kNoData);
+  EXPECT_EQ(source->ReadSector(0, 0, 18, 0, out.data()), SectorStatus::kNoData);
+}
+
+// Damage stated sector by sector, with what each attempt answers.
+SectorDamage FlippedOn(std::uint32_t revolutions, std::size_t byte = 100) {
+  SectorDamage d;
+  d.kind = DamageKind::kFlippedBits;
+  d.revolutions = revolutions;
+  for (int r = 0; r < 8; ++r) {
+    if ((revolutions >> r & 1u) != 0) d.flips[r] = {{byte + static_cast<std::size_t>(r) * 37, 0x10}};
+  }
+  return d;
+}
+
+SectorDamage Everywhere(DamageKind kind) {
+  SectorDamage d;
+  d.kind = kind;
+  if (kind == DamageKind::kBadEverywhere) d.bits = {{200, 0x41}, {201, 0x20}};
+  return d;
+}
+
+using Statuses = std::vector<SectorStatus>;
+constexpr SectorStatus kGood = SectorStatus::kGood, kCrc = SectorStatus::kCrcError, kNone = SectorStatus::kNoData;
+
+struct AttemptCase {
+  const char* what;
+  SectorDamage damage;
+  int revolutions;
+  Statuses plain;  // attempts 0 to 3 by default
+  Statuses kept;   // attempts 0 to 3 with keepDamaged
+  bool keptIsOriginal;
+};
+
+TEST(FluxSectorSourceTest, EachAttemptReadsItsRevolution) {
+  const std::vector<AttemptCase> cases = {
+      {"misread on revolution 0 only", FlippedOn(0b001), 3, {kCrc, kGood, kGood, kCrc}, {kGood, kGood, kGood, kGood},
+       true},
+      {"misread on revolutions 0 and 2", FlippedOn(0b101), 3, {kCrc, kGood, kCrc, kCrc}, {kGood, kGood, kGood, kGood},
+       true},
+      {"misread on every revolution, each at other bits", FlippedOn(0b111), 3, {kCrc, kCrc, kCrc, kCrc},
+       {kGood, kGood, kGood, kGood}, true},
+      {"clean only on a revolution the attempts never reach", FlippedOn(0b0111), 4, {kCrc, kCrc, kCrc, kGood},
+       {kGood, kGood, kGood, kGood}, true},
+      {"wrong on every revolution alike", Everywhere(DamageKind::kBadEverywhere), 3, {kCrc, kCrc, kCrc, kCrc},
+       {kCrc, kCrc, kCrc, kCrc}, false},
+      {"its ID gone", Everywhere(DamageKind::kMissing), 3, {kNone, kNone, kNone, kNone}, {kNone, kNone, kNone, kNone},
+       false},
+  };
+  const std::vector<std::uint8_t> disk = TextDisk();
+  const std::uint16_t c = 1, h = 1, s = 6;
+  const std::vector<std::uint8_t> original = SectorOf(disk, c, h, s);
+  for (const AttemptCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    FluxRenderOptions options;
+    options.revolutions = k.revolutions;
+    const DamageMap damage{{{c, h, static_cast<std::uint8_t>(s + 1)}, k.damage}};
+    for (bool keep : {false, true}) {
+      auto source = Open(RenderImage(disk, FluxFormat::kScp, 2, damage, options), keep);
+      ASSERT_TRUE(source);
+      const Statuses& expected = keep ? k.kept : k.plain;
+      for (int attempt = 0; attempt < 4; ++attempt) {
+        const Reading r = Read(*source, c, h, s, attempt);
+        EXPECT_EQ(r.status, expected[static_cast<std::size_t>(attempt)]) << "attempt " << attempt << " keep " << keep;
+        if (r.status == kGood) {
+          EXPECT_EQ(r.data, original) << "attempt " << attempt;
+        }
+        if (r.status == kCrc) {
+          EXPECT_NE(r.data, original);
+          // Damaged, yet almost all there.
+          std::size_t same = 0;
+          for (std::size_t i = 0; i < kSector; ++i) same += r.data[i] == original[i];
+          EXPECT_GE(same, kSector - 4);
+        }
+      }
+      // Its neighbours are untouched.
+      EXPECT_EQ(Read(*source, c, h, s - 1, 0).data, SectorOf(disk, c, h, s - 1));
+      EXPECT_EQ(Read(*source, c, h, s + 1, 0).data, SectorOf(disk, c, h, s + 1));
+    }
+  }
+}
+
+// Random damage over a worn disk in a drifting drive: whatever happens, a
+// sector is good only with its original bytes, and one that any of its
+// three attempts' revolutions carried cleanly is read.
+class DamagedDiskTest : public ::testing::TestWithParam<FluxFormat> {};
+
+TEST_P(DamagedDiskTest, GoodMeansOriginalAndEveryCleanRevolutionIsFound) {
+  const std::vector<std::uint8_t> disk = TextDisk();
+  const auto layout = *LayoutForImageSize(disk.size());
+  FluxRenderOptions options;
+  options.jitterNs = 80;
+  options.drift = 0.03;
+  options.seed = 5;
+  FixedRandom random(5);
+  const DamageMap damage = PlanDamage(SectorsOf(layout, 0, kCylinders - 1), DamageCounts{12, 8, 6, 4},
+                                      options.revolutions, kSector, random);
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "keeping damaged sectors" : "by default");
+    auto source = Open(RenderImage(disk, GetParam(), kCylinders, damage, options), keep);
+    ASSERT_TRUE(source);
+    for (std::uint16_t c = 0; c < kCylinders; ++c) {
+      for (std::uint16_t h = 0; h < 2; ++h) {
+        for (std::uint16_t s = 0; s < 18; ++s) {
+          const auto it = damage.find({c, h, static_cast<std::uint8_t>(s + 1)});
+          const bool touched = it != damage.end();
+          // HFE keeps revolution 0's cells only (and random cells for weak bits).
+          const bool cleanRevolution =
+              !touched || (it->second.kind == DamageKind::kFlippedBits && it->second.revolutions != 0b111 &&
+                           (GetParam() != FluxFormat::kHfe1 && GetParam() != FluxFormat::kHfe3
+                                ? true
+                                : (it->second.revolutions & 1u) == 0));
+          bool read = false;
+          for (int attempt = 0; attempt < 3; ++attempt) {
+            const Reading r = Read(*source, c, h, s, attempt);
+            if (r.status == SectorStatus::kGood) {
+              ASSERT_EQ(r.data, SectorOf(disk, c, h, s)) << c << "/" << h << "/" << s << " attempt " << attempt;
+              read = true;
+            }
+            if (touched && it->second.kind == DamageKind::kMissing) {
+              EXPECT_EQ(r.status, SectorStatus::kNoData);
+            }
+          }
+          if (cleanRevolution) {
+            EXPECT_TRUE(read) << c << "/" << h << "/" << s;
+          }
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, DamagedDiskTest,
+                         ::testing::Values(FluxFormat::kScp, FluxFormat::kHfe3, FluxFormat::kKryoFlux));
+
 }  // namespace

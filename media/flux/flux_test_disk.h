@@ -47,11 +47,13 @@ inline RenderedImage RenderImage(const std::vector<std::uint8_t>& disk, FluxForm
   std::map<std::pair<std::uint16_t, std::uint16_t>, std::string> names;
   RenderDisk(disk, layout, 0, static_cast<std::uint16_t>(cylinders - 1), damage, options,
              [&](std::uint16_t c, std::uint16_t h, const RenderedTrack& track) {
-               scp.AddTrack(c, h, track);
-               hfe.AddTrack(c, h, track);
-               const std::string name = KryoFluxFileName(c, h);
-               (*streams)[name] = KryoFluxStreamBytes(track);
-               names[{c, h}] = name;
+               if (format == FluxFormat::kScp) scp.AddTrack(c, h, track);
+               if (format == FluxFormat::kHfe1 || format == FluxFormat::kHfe3) hfe.AddTrack(c, h, track);
+               if (format == FluxFormat::kKryoFlux) {
+                 const std::string name = KryoFluxFileName(c, h);
+                 (*streams)[name] = KryoFluxStreamBytes(track);
+                 names[{c, h}] = name;
+               }
              });
   RenderedImage out;
   switch (format) {

@@ -1,0 +1,121 @@
+#include "media/flux/data_separator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "tools/flux/fixed_random.h"
+#include "tools/flux/mfm_track_encoder.h"
+
+namespace {
+
+// The cells of a formatted 1.44 MB track holding text.
+std::vector<std::uint8_t> TrackCells(const TrackFormat& format) {
+  std::vector<std::uint8_t> data(std::size_t{format.sectors} * 512);
+  const std::string text = "It was a dark and stormy night; the disk spun on. ";
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(text[i % text.size()]);
+  return EncodeMfm(LayOutTrack(0, 0, data, format).bytes);
+}
+
+// The flux a drive reads from `cells` written with cells of `cellNs`, the
+// disk turning at `speed(share of the turn)` times the nominal speed, each
+// transition off its place by a normal error of deviation `jitterNs`.
+std::vector<std::uint32_t> FluxOf(const std::vector<std::uint8_t>& cells, double cellNs,
+                                  const std::function<double(double)>& speed, double jitterNs, std::uint64_t seed) {
+  FixedRandom random(seed);
+  std::vector<std::uint32_t> flux;
+  double at = 0, last = 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const double cell = cellNs / speed(static_cast<double>(i) / static_cast<double>(cells.size()));
+    if (cells[i] != 0) {
+      const double when = at + cell / 2 + random.Normal(jitterNs);
+      const auto ticks = static_cast<std::uint32_t>(std::lround(when - last));  // 1 ns ticks
+      flux.push_back(ticks);
+      last += ticks;
+    }
+    at += cell;
+  }
+  return flux;
+}
+
+struct DriftCase {
+  const char* what;
+  std::function<double(double)> speed;
+};
+
+const DriftCase kDrifts[] = {
+    {"nominal speed", [](double) { return 1.0; }},
+    {"3 % fast all the way", [](double) { return 1.03; }},
+    {"3 % slow all the way", [](double) { return 0.97; }},
+    {"wobbling 3 % either way twice a turn", [](double x) { return 1 + 0.03 * std::sin(4 * std::numbers::pi * x); }},
+    {"sliding from 3 % slow to 3 % fast", [](double x) { return 0.97 + 0.06 * x; }},
+};
+
+struct RateCase {
+  const char* what;
+  int kbit;
+  double cellNs;
+  TrackFormat format;
+};
+
+const RateCase kRates[] = {
+    {"500 kbit/s", 500, kCellNs500k, TrackFormat{18, 2, 84, 1, 12500}},
+    {"300 kbit/s", 300, kCellNs300k, TrackFormat{9, 2, 84, 1, 6250}},
+    {"250 kbit/s", 250, kCellNs250k, TrackFormat{9, 2, 84, 1, 6250}},
+};
+
+TEST(DataSeparatorTest, HoldsLockThroughDriftAndJitterAtEveryRate) {
+  for (const RateCase& rate : kRates) {
+    const std::vector<std::uint8_t> cells = TrackCells(rate.format);
+    for (const DriftCase& drift : kDrifts) {
+      SCOPED_TRACE(std::string(rate.what) + ", " + drift.what);
+      // A worn disk: transitions off their place by 8 % of a cell.
+      const auto flux = FluxOf(cells, rate.cellNs, drift.speed, 0.08 * rate.cellNs, 7);
+      std::vector<std::uint8_t> out;
+      DataSeparator separator(rate.cellNs);
+      separator.Run(flux, 1.0, flux.size(), out, 1 << 20);
+      ASSERT_LE(out.size(), cells.size());
+      std::size_t wrong = 0;
+      for (std::size_t i = 0; i < out.size(); ++i) wrong += (out[i] & kCellTransition) != cells[i];
+      EXPECT_EQ(wrong, 0u);
+      // The last transition is the last cell the flux can tell of.
+      EXPECT_GT(out.size(), cells.size() - 64);
+    }
+  }
+}
+
+TEST(DataSeparatorTest, EstimatesTheDataRateFromTheTransitions) {
+  for (const RateCase& rate : kRates) {
+    SCOPED_TRACE(rate.what);
+    const auto flux = FluxOf(TrackCells(rate.format), rate.cellNs, kDrifts[1].speed, 0.05 * rate.cellNs, 3);
+    EXPECT_DOUBLE_EQ(EstimateCellNs(flux, 1.0), rate.cellNs);
+    // Ticks of 25 ns, as an SCP image counts them.
+    std::vector<std::uint32_t> coarse;
+    for (std::uint32_t t : flux) coarse.push_back((t + 12) / 25);
+    EXPECT_DOUBLE_EQ(EstimateCellNs(coarse, 25.0), rate.cellNs);
+  }
+}
+
+TEST(DataSeparatorTest, MarksHowFarEachTransitionLayFromItsCell) {
+  // Transitions 2, 3 and 4 cells apart, the second 0.25 cell late.
+  const std::vector<std::uint32_t> flux{2000, 3250, 3750};
+  std::vector<std::uint8_t> out;
+  DataSeparator(1000).Run(flux, 1.0, flux.size(), out, 100);
+  ASSERT_EQ(out.size(), 9u);
+  EXPECT_EQ(out[1], kCellTransition);
+  EXPECT_EQ(CellOffset(out[4]), 32);  // a quarter of a cell, in 128ths
+  EXPECT_LT(CellOffset(out[8]), 32);  // the loop moved toward the late transition
+  for (std::size_t i : {0u, 2u, 3u, 5u, 6u, 7u}) EXPECT_EQ(out[i], 0) << i;
+}
+
+TEST(DataSeparatorTest, NeverGrowsPastItsLimitOnAHugeGap) {
+  const std::vector<std::uint32_t> flux{2000, 0xFFFFFFFF, 2000};
+  std::vector<std::uint8_t> out;
+  const std::size_t own = DataSeparator(1000).Run(flux, 1.0, 1, out, 5000);
+  EXPECT_EQ(out.size(), 5000u);
+  EXPECT_EQ(own, 2u);  // the first transition alone belongs to the revolution
+}
+
+}  // namespace
