@@ -14,11 +14,16 @@ namespace {
 constexpr double kFollowNs = 25e6;
 // The most cells one revolution may give (a 200 ms turn at 500 kbit/s is
 // 200,000): more is a broken recording, not a disk.
-constexpr std::size_t kMaxCells = std::size_t{1} << 22;
+constexpr std::size_t kMaxCells = std::size_t{1} << 19;
 // Tracks looked at to learn the layout: the first cylinders, then, if they
 // hold no sector, one cylinder in this many across the disk.
 constexpr std::uint16_t kFirstCylindersSampled = 3;
 constexpr std::uint16_t kSampleSpread = 8;
+// Revolutions of a sampled track tried before it is taken for unreadable.
+constexpr int kSampledRevolutions = 2;
+// The most unformatted cylinders dropped from the end: a drive reads a few
+// tracks past the last one formatted (82 or 84 of an 80-track disk).
+constexpr std::uint16_t kMostUnformattedCylinders = 8;
 
 }  // namespace
 
@@ -52,7 +57,7 @@ bool FluxSectorSource::LearnLayout(const std::string& path, std::string* error) 
   std::uint16_t lastSampled = 0;
   auto sample = [&](std::uint16_t cylinder) {
     for (std::uint16_t head = 0; head < heads; ++head) {
-      const int revolutions = TrackAt(cylinder, head).revolutions;
+      const int revolutions = std::min(kSampledRevolutions, TrackAt(cylinder, head).revolutions);
       for (int rev = 0; rev < revolutions; ++rev) {
         const DecodedTrack& track = Decode(cylinder, head, rev);
         for (const DecodedSector& s : track.sectors) {
@@ -94,7 +99,8 @@ bool FluxSectorSource::LearnLayout(const std::string& path, std::string* error) 
   // Drop trailing cylinders with no ID mark on any head: a drive stepped
   // past the formatted tracks.
   std::uint16_t used = cylinders;
-  while (used > lastSampled + 1) {
+  const int fewest = std::max(lastSampled + 1, cylinders - kMostUnformattedCylinders);
+  while (used > fewest) {
     const std::uint16_t c = static_cast<std::uint16_t>(used - 1);
     bool formatted = false;
     for (std::uint16_t head = 0; head < heads && !formatted; ++head) {
@@ -122,25 +128,11 @@ const DecodedTrack& FluxSectorSource::Decode(std::uint16_t cylinder, std::uint16
     return *slot;
   }
   const std::span<const std::uint32_t> flux = revolution_.flux;
-  auto separate = [&](double cellNs) {
-    cells_.clear();
-    DataSeparator separator(cellNs);
-    const std::size_t own = separator.Run(flux, revolution_.tickNs, revolution_.own, cells_, kMaxCells);
-    return DecodeMfmTrack(cells_, own);
-  };
   if (t.cellNs == 0) t.cellNs = EstimateCellNs(flux.first(std::min(flux.size(), revolution_.own)), revolution_.tickNs);
-  slot = separate(t.cellNs);
-  if (slot->idMarks == 0) {
-    // Nothing at the rate the transitions suggested: try the others.
-    for (double cellNs : {kCellNs500k, kCellNs300k, kCellNs250k}) {
-      if (cellNs == t.cellNs) continue;
-      DecodedTrack other = separate(cellNs);
-      if (other.idMarks > slot->idMarks) {
-        slot = std::move(other);
-        t.cellNs = cellNs;
-      }
-    }
-  }
+  cells_.clear();
+  DataSeparator separator(t.cellNs);
+  const std::size_t own = separator.Run(flux, revolution_.tickNs, revolution_.own, cells_, kMaxCells);
+  slot = DecodeMfmTrack(cells_, own);
   return *slot;
 }
 

@@ -28,8 +28,8 @@ class FluxSectorSource final : public SectorSource {
   // from the sector IDs of a few tracks: the bytes per sector from their
   // size code N, the sectors per track from their record numbers R (sector
   // index s of every track is R = lowest R + s), the heads and cylinders
-  // from the image, less trailing cylinders that hold no ID mark at all
-  // (unformatted tracks a drive read past the end of the disk). Null when
+  // from the image, less up to 8 trailing cylinders that hold no ID mark at
+  // all (unformatted tracks a drive read past the end of the disk). Null when
   // no IBM PC MFM sector is found; then `error` says so.
   static std::unique_ptr<FluxSectorSource> Open(std::unique_ptr<FluxImage> image, const std::string& path,
                                                 bool keepDamaged, std::string* error);
