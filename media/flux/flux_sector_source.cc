@@ -54,7 +54,7 @@ bool FluxSectorSource::LearnLayout(const std::string& path, std::string* error) 
 
   std::map<std::uint8_t, int> sizeCodes;
   std::vector<SectorId> ids;
-  std::uint16_t lastSampled = 0;
+  int lastWithSectors = -1;
   auto sample = [&](std::uint16_t cylinder) {
     for (std::uint16_t head = 0; head < heads; ++head) {
       const int revolutions = std::min(kSampledRevolutions, TrackAt(cylinder, head).revolutions);
@@ -64,10 +64,12 @@ bool FluxSectorSource::LearnLayout(const std::string& path, std::string* error) 
           ids.push_back(s.id);
           ++sizeCodes[s.id.sizeCode];
         }
-        if (!track.sectors.empty()) break;
+        if (!track.sectors.empty()) {
+          lastWithSectors = std::max<int>(lastWithSectors, cylinder);
+          break;
+        }
       }
     }
-    lastSampled = std::max(lastSampled, cylinder);
   };
   for (std::uint16_t c = 0; c < std::min(cylinders, kFirstCylindersSampled); ++c) sample(c);
   const std::uint16_t step = static_cast<std::uint16_t>(std::max(1, cylinders / kSampleSpread));
@@ -99,7 +101,7 @@ bool FluxSectorSource::LearnLayout(const std::string& path, std::string* error) 
   // Drop trailing cylinders with no ID mark on any head: a drive stepped
   // past the formatted tracks.
   std::uint16_t used = cylinders;
-  const int fewest = std::max(lastSampled + 1, cylinders - kMostUnformattedCylinders);
+  const int fewest = std::max(lastWithSectors + 1, cylinders - kMostUnformattedCylinders);
   while (used > fewest) {
     const std::uint16_t c = static_cast<std::uint16_t>(used - 1);
     bool formatted = false;
