@@ -28,6 +28,15 @@ std::vector<std::uint8_t> SectorOf(const std::vector<std::uint8_t>& disk, std::u
   return {disk.begin() + static_cast<std::ptrdiff_t>(at), disk.begin() + static_cast<std::ptrdiff_t>(at + kSector)};
 }
 
+std::unique_ptr<FluxSectorSource> Open(std::unique_ptr<FluxImage> image, bool keepDamaged) {
+  EXPECT_TRUE(image);
+  if (!image) return nullptr;
+  std::string error;
+  auto source = FluxSectorSource::Open(std::move(image), "disk", keepDamaged, &error);
+  EXPECT_TRUE(source) << error;
+  return source;
+}
+
 std::unique_ptr<FluxSectorSource> Open(RenderedImage rendered, bool keepDamaged) {
   EXPECT_TRUE(rendered.image) << rendered.error;
   if (!rendered.image) return nullptr;
@@ -129,15 +138,16 @@ TEST(FluxSectorSourceTest, EachAttemptReadsItsRevolution) {
        false},
   };
   const std::vector<std::uint8_t> disk = TextDisk();
-  const std::uint16_t c = 1, h = 1, s = 6;
+  const std::uint16_t c = 0, h = 1, s = 6;
   const std::vector<std::uint8_t> original = SectorOf(disk, c, h, s);
   for (const AttemptCase& k : cases) {
     SCOPED_TRACE(k.what);
     FluxRenderOptions options;
     options.revolutions = k.revolutions;
     const DamageMap damage{{{c, h, static_cast<std::uint8_t>(s + 1)}, k.damage}};
+    const std::vector<std::uint8_t> scp = RenderScp(disk, 1, damage, options);
     for (bool keep : {false, true}) {
-      auto source = Open(RenderImage(disk, FluxFormat::kScp, 2, damage, options), keep);
+      auto source = Open(OpenScpBytes(scp), keep);
       ASSERT_TRUE(source);
       const Statuses& expected = keep ? k.kept : k.plain;
       for (int attempt = 0; attempt < 4; ++attempt) {

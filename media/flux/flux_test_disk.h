@@ -31,6 +31,19 @@ inline std::vector<std::uint8_t> TextDisk(std::size_t bytes = 1474560) {
 
 enum class FluxFormat { kScp, kHfe1, kHfe3, kKryoFlux };
 
+// The bytes of an SCP image of `disk` (1.44 MB layout), cylinders [0, cylinders).
+inline std::vector<std::uint8_t> RenderScp(const std::vector<std::uint8_t>& disk, std::uint16_t cylinders,
+                                           const DamageMap& damage, const FluxRenderOptions& options) {
+  ScpWriter scp(options.revolutions);
+  RenderDisk(disk, *LayoutForImageSize(1474560), 0, static_cast<std::uint16_t>(cylinders - 1), damage, options,
+             [&](std::uint16_t c, std::uint16_t h, const RenderedTrack& track) { scp.AddTrack(c, h, track); });
+  return scp.Bytes();
+}
+
+inline std::unique_ptr<FluxImage> OpenScpBytes(std::vector<std::uint8_t> bytes) {
+  return ScpImage::Open(std::make_unique<MemoryByteSource>(std::move(bytes)), "disk.scp", nullptr, nullptr);
+}
+
 // `disk` (1.44 MB layout) rendered for cylinders [0, cylinders) in `format`,
 // opened as a FluxImage.
 struct RenderedImage {

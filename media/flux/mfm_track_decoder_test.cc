@@ -1,0 +1,112 @@
+#include "media/flux/mfm_track_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "media/flux/flux_test_disk.h"
+
+namespace {
+
+std::vector<std::uint8_t> Data(std::size_t bytes) {
+  std::vector<std::uint8_t> d(bytes);
+  for (std::size_t i = 0; i < bytes; ++i) d[i] = static_cast<std::uint8_t>("Lorem ipsum dolor sit amet. "[i % 28]);
+  return d;
+}
+
+TEST(MfmTrackDecoderTest, FindsSectorsByTheirIdsWhateverTheInterleaveAndSize) {
+  struct Case {
+    const char* what;
+    TrackFormat format;
+    std::vector<std::uint8_t> order;  // records as met on the track
+  };
+  const std::vector<Case> cases = {
+      {"18 x 512, in order", {18, 2, 84, 1, 12500}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+      {"9 x 512, interleave 2", {9, 2, 84, 2, 6250}, {1, 6, 2, 7, 3, 8, 4, 9, 5}},
+      {"5 x 1024, interleave 3", {5, 3, 84, 3, 6250}, {1, 3, 5, 2, 4}},
+      {"16 x 256", {16, 1, 50, 1, 6250}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::size_t size = std::size_t{128} << k.format.sizeCode;
+    const auto data = Data(k.format.sectors * size);
+    const auto cells = EncodeMfm(LayOutTrack(7, 1, data, k.format).bytes);
+    const DecodedTrack track = DecodeMfmTrack(cells, cells.size());
+    EXPECT_EQ(track.idMarks, k.order.size());
+    ASSERT_EQ(track.sectors.size(), k.order.size());
+    for (std::size_t i = 0; i < k.order.size(); ++i) {
+      const DecodedSector& s = track.sectors[i];
+      EXPECT_EQ(s.id, (SectorId{7, 1, k.order[i], k.format.sizeCode}));
+      EXPECT_TRUE(s.hasData);
+      EXPECT_TRUE(s.crcOk);
+      EXPECT_EQ(s.dataMark, kDataMark);
+      const std::size_t at = (s.id.record - 1u) * size;
+      EXPECT_TRUE(std::equal(s.Data().begin(), s.Data().end(), data.begin() + static_cast<std::ptrdiff_t>(at)));
+      EXPECT_TRUE(std::all_of(s.confidence.begin(), s.confidence.end(), [](std::uint8_t c) { return c == kCleanByte; }));
+    }
+  }
+}
+
+TEST(MfmTrackDecoderTest, ReadsASectorWrittenAcrossTheIndexFromWhatFollows) {
+  const TrackFormat format{9, 2, 84, 1, 6250};
+  const auto cells = EncodeMfm(LayOutTrack(0, 0, Data(9 * 512), format).bytes);
+  // Turn the track so that its index falls in the middle of the fourth
+  // sector's data: the revolution ends there, and the next begins.
+  const std::size_t split = (146 + 3 * 658 + 60 + 200) * 16;
+  std::vector<std::uint8_t> turned(cells.begin() + static_cast<std::ptrdiff_t>(split), cells.end());
+  turned.insert(turned.end(), cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(split));
+  const std::size_t own = turned.size();
+
+  const DecodedTrack alone = DecodeMfmTrack(turned, own);
+  auto fourth = [](const DecodedTrack& t) {
+    return std::find_if(t.sectors.begin(), t.sectors.end(), [](const DecodedSector& s) { return s.id.record == 4; });
+  };
+  ASSERT_NE(fourth(alone), alone.sectors.end());
+  EXPECT_FALSE(fourth(alone)->hasData);  // its ID, but the data cut off
+
+  turned.insert(turned.end(), turned.begin(), turned.begin() + 2000 * 16);  // what the disk carried next
+  const DecodedTrack followed = DecodeMfmTrack(turned, own);
+  EXPECT_EQ(followed.sectors.size(), 9u);  // once each: the IDs in what follows belong to the next turn
+  ASSERT_NE(fourth(followed), followed.sectors.end());
+  EXPECT_TRUE(fourth(followed)->crcOk);
+}
+
+TEST(MfmTrackDecoderTest, DamagedFieldsAndMissingMarks) {
+  const TrackFormat format{4, 2, 84, 1, 3000};
+  LaidOutTrack track = LayOutTrack(0, 0, Data(4 * 512), format);
+  track.bytes[track.sectors[3].dataSync + 3].value = kDeletedDataMark;  // record 4: deleted data
+  WriteCrcs(track);
+  track.bytes[track.sectors[0].data + 10].value ^= 0x04;   // record 1: a bit of data
+  track.bytes[track.sectors[1].idSync + 6].value ^= 0x01;  // record 2: a bit of its ID
+  for (std::size_t k = 0; k < 3; ++k) track.bytes[track.sectors[2].dataSync + k].sync = false;  // record 3: no data mark
+  const auto cells = EncodeMfm(track.bytes);
+  const DecodedTrack decoded = DecodeMfmTrack(cells, cells.size());
+  EXPECT_EQ(decoded.idMarks, 4u);
+  ASSERT_EQ(decoded.sectors.size(), 3u);  // record 2's ID fails its CRC
+  EXPECT_EQ(decoded.sectors[0].id.record, 1);
+  EXPECT_TRUE(decoded.sectors[0].hasData);
+  EXPECT_FALSE(decoded.sectors[0].crcOk);
+  EXPECT_EQ(decoded.sectors[1].id.record, 3);
+  EXPECT_FALSE(decoded.sectors[1].hasData);
+  EXPECT_EQ(decoded.sectors[2].id.record, 4);
+  EXPECT_TRUE(decoded.sectors[2].crcOk);
+  EXPECT_EQ(decoded.sectors[2].dataMark, kDeletedDataMark);
+}
+
+TEST(MfmTrackDecoderTest, BrokenMfmLowersABytesConfidence) {
+  const TrackFormat format{1, 2, 84, 1, 1000};
+  auto cells = EncodeMfm(LayOutTrack(0, 0, Data(512), format).bytes);
+  const DecodedTrack clean = DecodeMfmTrack(cells, cells.size());
+  ASSERT_EQ(clean.sectors.size(), 1u);
+  // A transition lost in data byte 20: the cells no longer obey MFM.
+  const std::size_t byte20 = (146 + 12 + 4 + 6 + 22 + 12 + 4 + 20) * 16;
+  auto one = std::find(cells.begin() + static_cast<std::ptrdiff_t>(byte20), cells.end(), 1);
+  *one = 0;
+  *(one + 1) = 1;
+  const DecodedTrack broken = DecodeMfmTrack(cells, cells.size());
+  ASSERT_EQ(broken.sectors.size(), 1u);
+  EXPECT_LT(broken.sectors[0].confidence[20], kCleanByte);
+  EXPECT_EQ(broken.sectors[0].confidence[100], kCleanByte);
+}
+
+}  // namespace
