@@ -10,8 +10,8 @@ namespace {
 constexpr double kMaxDrift = 0.10;
 // Share of each transition's phase error the loop corrects at once, and
 // share of it (per cell) taken into the cell length.
-constexpr double kPhaseGain = 0.65;
-constexpr double kFrequencyGain = 0.04;
+constexpr double kPhaseGain = 0.3;
+constexpr double kFrequencyGain = 0.02;
 // Runs longer than this (no transition for so many cells) are not MFM
 // data; they leave the cell length alone.
 constexpr std::size_t kLongestMfmRun = 4;
@@ -26,23 +26,47 @@ constexpr double kEstimateTolerance = 0.2;
 
 }  // namespace
 
-double EstimateCellNs(std::span<const std::uint32_t> flux, double tickNs) {
-  constexpr std::array<double, 3> kCandidates{kCellNs500k, kCellNs300k, kCellNs250k};
-  std::array<std::size_t, 3> hits{};
-  const std::size_t n = std::min(flux.size(), kEstimateSample);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double ns = flux[i] * tickNs;
-    for (std::size_t c = 0; c < kCandidates.size(); ++c) {
-      const double cells = ns / kCandidates[c];
-      const double nearest = std::round(cells);
-      if (nearest >= 2 && nearest <= 4 && std::fabs(cells - nearest) <= kEstimateTolerance) ++hits[c];
+namespace {
+
+// The mean length of a cell among the transitions of `flux` that lie within
+// kEstimateTolerance of 2, 3 or 4 cells of `cellNs`; how many did is `hits`.
+double FitCells(std::span<const std::uint32_t> flux, double tickNs, double cellNs, std::size_t& hits) {
+  double sum = 0;
+  hits = 0;
+  for (std::uint32_t f : flux) {
+    const double ns = f * tickNs;
+    const double cells = ns / cellNs;
+    const double nearest = std::round(cells);
+    if (nearest >= 2 && nearest <= 4 && std::fabs(cells - nearest) <= kEstimateTolerance) {
+      ++hits;
+      sum += ns / nearest;
     }
   }
-  const auto best = std::max_element(hits.begin(), hits.end()) - hits.begin();
-  return kCandidates[static_cast<std::size_t>(best)];
+  return hits == 0 ? cellNs : sum / static_cast<double>(hits);
 }
 
-DataSeparator::DataSeparator(double nominalCellNs) : nominal_(nominalCellNs), cell_(nominalCellNs) {}
+}  // namespace
+
+CellLength EstimateCellLength(std::span<const std::uint32_t> flux, double tickNs) {
+  constexpr std::array<double, 3> kCandidates{kCellNs500k, kCellNs300k, kCellNs250k};
+  const auto sample = flux.first(std::min(flux.size(), kEstimateSample));
+  CellLength best;
+  std::size_t bestHits = 0;
+  for (double nominal : kCandidates) {
+    std::size_t hits = 0;
+    double measured = FitCells(sample, tickNs, nominal, hits);
+    if (hits <= bestHits) continue;
+    // Fit again around what was found: windows around the nominal length
+    // pass more of the transitions that lie toward it.
+    measured = FitCells(sample, tickNs, measured, hits);
+    bestHits = hits;
+    best.nominalNs = nominal;
+    best.measuredNs = std::clamp(measured, nominal * (1 - kMaxDrift), nominal * (1 + kMaxDrift));
+  }
+  return best;
+}
+
+DataSeparator::DataSeparator(CellLength length) : nominal_(length.nominalNs), cell_(length.measuredNs) {}
 
 std::size_t DataSeparator::Run(std::span<const std::uint32_t> flux, double tickNs, std::size_t own,
                                std::vector<std::uint8_t>& cells, std::size_t maxCells) {

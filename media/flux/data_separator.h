@@ -21,15 +21,20 @@ inline constexpr double kCellNs500k = 1000.0;      // high density, 500 kbit/s
 inline constexpr double kCellNs300k = 1000.0 / 0.6;  // double density in a 360 rpm drive, 300 kbit/s
 inline constexpr double kCellNs250k = 2000.0;      // double density, 250 kbit/s
 
-// The nominal cell length (one of the three above) whose multiples best fit
-// the transitions in `flux` (ticks of `tickNs`).
-double EstimateCellNs(std::span<const std::uint32_t> flux, double tickNs);
+// The cell length of the transitions in `flux` (ticks of `tickNs`): the
+// nominal one of the three above whose multiples fit them best, and the
+// length they show on this disk in this drive, which is within 10 % of it.
+struct CellLength {
+  double nominalNs = kCellNs500k;
+  double measuredNs = kCellNs500k;
+};
+CellLength EstimateCellLength(std::span<const std::uint32_t> flux, double tickNs);
 
 class DataSeparator {
  public:
-  // A loop locked to cells of `nominalCellNs`, which it lets drift by at
-  // most 10 % either way.
-  explicit DataSeparator(double nominalCellNs);
+  // A loop locked to cells of `length.measuredNs` at first, which it lets
+  // drift to at most 10 % either side of `length.nominalNs`.
+  explicit DataSeparator(CellLength length);
 
   // Separates `flux` (ticks of `tickNs`) into cells appended to `cells`,
   // never letting `cells` grow past `maxCells`. Returns the size `cells` had

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "media/flux/data_separator.h"
 
 namespace {
 
@@ -130,9 +129,9 @@ const DecodedTrack& FluxSectorSource::Decode(std::uint16_t cylinder, std::uint16
     return *slot;
   }
   const std::span<const std::uint32_t> flux = revolution_.flux;
-  if (t.cellNs == 0) t.cellNs = EstimateCellNs(flux.first(std::min(flux.size(), revolution_.own)), revolution_.tickNs);
+  if (!t.cells) t.cells = EstimateCellLength(flux.first(std::min(flux.size(), revolution_.own)), revolution_.tickNs);
   cells_.clear();
-  DataSeparator separator(t.cellNs);
+  DataSeparator separator(*t.cells);
   const std::size_t own = separator.Run(flux, revolution_.tickNs, revolution_.own, cells_, kMaxCells);
   slot = DecodeMfmTrack(cells_, own);
   return *slot;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "media/disk_geometry.h"
+#include "media/flux/data_separator.h"
 #include "media/flux/flux_image.h"
 #include "media/flux/mfm_track_decoder.h"
 #include "media/flux/revolution_vote.h"
@@ -45,7 +46,7 @@ class FluxSectorSource final : public SectorSource {
   struct Track {
     bool opened = false;
     int revolutions = 0;
-    double cellNs = 0;  // the data rate found on its first decoded revolution
+    std::optional<CellLength> cells;  // as found on its first decoded revolution
     std::vector<std::optional<DecodedTrack>> decoded;  // one per revolution
     std::map<std::uint8_t, VoteResult> votes;          // by record number
   };

@@ -13,13 +13,12 @@ namespace {
 constexpr std::uint64_t kSyncCells = 0x448944894489ull;
 constexpr std::uint64_t kSyncMask = 0xFFFFFFFFFFFFull;
 constexpr std::size_t kSyncLength = 48;
-constexpr std::size_t kCellsPerByte = 16;
 constexpr std::uint8_t kSyncByte = 0xA1;
 constexpr std::uint8_t kIdMark = 0xFE;
 constexpr std::uint8_t kLargestSizeCode = 6;
 // How far after an ID field its data field's sync may begin: the gap of 22
 // bytes and 12 zero bytes, with room to spare.
-constexpr std::size_t kDataSearchCells = 80 * kCellsPerByte;
+constexpr std::size_t kDataSearchCells = 80 * kMfmCellsPerByte;
 
 // Confidence lost by a byte for each MFM rule its cells break, and for a
 // transition far from its cell's centre (in 128ths of a cell).
@@ -52,7 +51,7 @@ class TrackDecoder {
  private:
   // Decodes the 16 cells at `at` as one byte. False past the end.
   bool ByteAt(std::size_t at, std::uint8_t& byte) const {
-    if (at + kCellsPerByte > cells_.size()) return false;
+    if (at + kMfmCellsPerByte > cells_.size()) return false;
     unsigned value = 0;
     for (std::size_t bit = 0; bit < 8; ++bit) value = (value << 1) | (cells_[at + 2 * bit + 1] & kCellTransition);
     byte = static_cast<std::uint8_t>(value);
@@ -84,9 +83,9 @@ class TrackDecoder {
   std::size_t ReadSector(std::size_t syncCell, std::size_t markCell) {
     std::array<std::uint8_t, 10> id{kSyncByte, kSyncByte, kSyncByte, kIdMark};
     for (std::size_t k = 4; k < id.size(); ++k) {
-      if (!ByteAt(markCell + (k - 3) * kCellsPerByte, id[k])) return markCell;
+      if (!ByteAt(markCell + (k - 3) * kMfmCellsPerByte, id[k])) return markCell;
     }
-    const std::size_t idEnd = markCell + 7 * kCellsPerByte;
+    const std::size_t idEnd = markCell + 7 * kMfmCellsPerByte;
     if (Crc16Ccitt(id) != 0) return idEnd;  // a damaged ID: the sector cannot be told apart
     DecodedSector sector;
     sector.id = SectorId{id[4], id[5], id[6], id[7]};
@@ -108,14 +107,14 @@ class TrackDecoder {
       if (!ByteAt(i + 1, mark) || mark == kIdMark) return;  // the next sector's ID: this one has no data
       if (mark < 0xF8 || mark > 0xFB) continue;
       const std::size_t count = SectorBytes(sector.id.sizeCode) + 2;
-      const std::size_t first = i + 1 + kCellsPerByte;
-      if (first + count * kCellsPerByte > cells_.size()) return;  // cut off by the end of the recording
+      const std::size_t first = i + 1 + kMfmCellsPerByte;
+      if (first + count * kMfmCellsPerByte > cells_.size()) return;  // cut off by the end of the recording
       sector.dataMark = mark;
       sector.bytes.resize(count);
       sector.confidence.resize(count);
       for (std::size_t k = 0; k < count; ++k) {
-        ByteAt(first + k * kCellsPerByte, sector.bytes[k]);
-        sector.confidence[k] = ConfidenceAt(first + k * kCellsPerByte);
+        ByteAt(first + k * kMfmCellsPerByte, sector.bytes[k]);
+        sector.confidence[k] = ConfidenceAt(first + k * kMfmCellsPerByte);
       }
       const std::array<std::uint8_t, 4> head{kSyncByte, kSyncByte, kSyncByte, mark};
       sector.crcOk = Crc16Ccitt(sector.bytes, Crc16Ccitt(head)) == 0;

@@ -13,6 +13,9 @@ struct SectorId {
   bool operator==(const SectorId&) const = default;
 };
 
+// Cells an MFM byte takes: a clock cell and a data cell for each bit.
+inline constexpr std::size_t kMfmCellsPerByte = 16;
+
 // The bytes of a data field of size code N: 128 << N (N capped at 6).
 std::size_t SectorBytes(std::uint8_t sizeCode);
 
