@@ -1,3 +1,4 @@
+#include "media/flux/mfm_track_decoder.h"
 #include "tools/flux/flux_damage.h"
 
 #include <algorithm>
@@ -72,9 +73,9 @@ DamageMap PlanDamage(const std::vector<SectorKey>& candidates, const DamageCount
 
 std::vector<TrackByte> DamagedBytes(const LaidOutTrack& track, std::uint16_t cylinder, std::uint16_t head,
                                     const DamageMap& damage, int revolution, FixedRandom& random,
-                                    std::vector<bool>& weakBytes) {
+                                    std::vector<bool>& weakCells) {
   std::vector<TrackByte> bytes = track.bytes;
-  weakBytes.assign(bytes.size(), false);
+  weakCells.assign(bytes.size() * kMfmCellsPerByte, false);
   for (const SectorPlace& place : track.sectors) {
     const auto it = damage.find({cylinder, head, place.record});
     if (it == damage.end()) continue;
@@ -88,7 +89,12 @@ std::vector<TrackByte> DamagedBytes(const LaidOutTrack& track, std::uint16_t cyl
       case DamageKind::kWeakBits:
         for (const auto& [at, mask] : d.bits) {
           if (random.Below(2) != 0) bytes[place.data + at].value ^= mask;
-          weakBytes[place.data + at] = true;
+          // The bit's clock cell, its data cell and the next clock cell.
+          for (int bit = 0; bit < 8; ++bit) {
+            if ((mask >> (7 - bit) & 1) == 0) continue;
+            const std::size_t first = (place.data + at) * kMfmCellsPerByte + static_cast<std::size_t>(2 * bit);
+            for (std::size_t k = first; k < first + 3 && k < weakCells.size(); ++k) weakCells[k] = true;
+          }
         }
         break;
       case DamageKind::kBadEverywhere:

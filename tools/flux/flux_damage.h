@@ -49,8 +49,8 @@ DamageMap PlanDamage(const std::vector<SectorKey>& candidates, const DamageCount
                      std::size_t sectorBytes, FixedRandom& random);
 
 // Applies `damage` as revolution `revolution` reads it to a copy of the
-// laid-out `track` bytes (of cylinder, head). Sets `weakBytes` (one flag a
-// track byte) where the timing is poor.
+// laid-out `track` bytes (of cylinder, head). Sets `weakCells` (one flag a
+// cell, 16 a byte) on the cells of weak bits, whose timing is poor.
 std::vector<TrackByte> DamagedBytes(const LaidOutTrack& track, std::uint16_t cylinder, std::uint16_t head,
                                     const DamageMap& damage, int revolution, FixedRandom& random,
-                                    std::vector<bool>& weakBytes);
+                                    std::vector<bool>& weakCells);

@@ -1,3 +1,4 @@
+#include "media/flux/mfm_track_decoder.h"
 #include "tools/flux/flux_renderer.h"
 
 #include <cmath>
@@ -5,7 +6,6 @@
 
 namespace {
 
-constexpr std::size_t kCellsPerByte = 16;
 // The speed changes slowly: it is worked out afresh every so many cells.
 constexpr std::size_t kSpeedStep = 32;
 // The shortest interval a drive passes on.
@@ -19,15 +19,14 @@ RenderedTrack RenderTrack(std::uint16_t cylinder, std::uint16_t head, std::span<
   const LaidOutTrack track =
       LayOutTrack(static_cast<std::uint8_t>(cylinder), static_cast<std::uint8_t>(head), data, format);
   RenderedTrack out;
-  out.revolutionNs = static_cast<double>(track.bytes.size() * kCellsPerByte) * options.cellNs;
+  out.revolutionNs = static_cast<double>(track.bytes.size() * kMfmCellsPerByte) * options.cellNs;
   for (int rev = 0; rev < options.revolutions; ++rev) {
-    std::vector<bool> weakBytes;
-    const std::vector<TrackByte> bytes = DamagedBytes(track, cylinder, head, damage, rev, random, weakBytes);
+    std::vector<bool> weakCells;
+    const std::vector<TrackByte> bytes = DamagedBytes(track, cylinder, head, damage, rev, random, weakCells);
     const std::vector<std::uint8_t> cells = EncodeMfm(bytes);
     if (rev == 0) {
       out.cells = cells;
-      out.weakCells.assign(cells.size(), false);
-      for (std::size_t i = 0; i < cells.size(); ++i) out.weakCells[i] = weakBytes[i / kCellsPerByte];
+      out.weakCells = weakCells;
     }
     // The speed strays by up to `drift`: half as a steady offset for the
     // revolution, half as a wobble around it.
@@ -43,7 +42,7 @@ RenderedTrack RenderTrack(std::uint16_t cylinder, std::uint16_t head, std::span<
         cell = options.cellNs / (1 + offset + wobble * std::sin(2 * std::numbers::pi * static_cast<double>(i) / n + phase));
       }
       if (cells[i] != 0) {
-        const double sigma = weakBytes[i / kCellsPerByte] ? options.weakJitterNs : options.jitterNs;
+        const double sigma = weakCells[i] ? options.weakJitterNs : options.jitterNs;
         const double when = at + cell / 2 + random.Normal(sigma);
         flux.push_back(std::max(kShortestNs, when - last));
         last = last + flux.back();

@@ -15,7 +15,7 @@ struct FluxRenderOptions {
   int revolutions = 3;
   double cellNs = 1000;         // 500 kbit/s
   double jitterNs = 40;         // deviation of each transition from its place
-  double weakJitterNs = 250;    // the same for transitions of weak bytes
+  double weakJitterNs = 250;    // the same for the transitions of weak bits
   double drift = 0.03;          // the most the speed strays from nominal, as a share
   std::uint64_t seed = 1;
 };
@@ -25,7 +25,7 @@ struct RenderedTrack {
   // first from the index).
   std::vector<std::vector<double>> flux;
   double revolutionNs = 0;  // nominal length of one revolution
-  // Revolution 0's cells, and the cells of weak bytes, for cell images.
+  // Revolution 0's cells, and which are the cells of weak bits, for cell images.
   std::vector<std::uint8_t> cells;
   std::vector<bool> weakCells;
 };
