@@ -66,6 +66,9 @@ const RateCase kRates[] = {
     {"250 kbit/s", 250, kCellNs250k, TrackFormat{9, 2, 84, 1, 6250}},
 };
 
+// The cells before the index mark's sync: 80 gap bytes and 12 zeros.
+constexpr std::size_t kSettled = 92 * 16;
+
 TEST(DataSeparatorTest, HoldsLockThroughDriftAndJitterAtEveryRate) {
   for (const RateCase& rate : kRates) {
     const std::vector<std::uint8_t> cells = TrackCells(rate.format);
@@ -73,36 +76,50 @@ TEST(DataSeparatorTest, HoldsLockThroughDriftAndJitterAtEveryRate) {
       SCOPED_TRACE(std::string(rate.what) + ", " + drift.what);
       // A worn disk: transitions off their place by 8 % of a cell.
       const auto flux = FluxOf(cells, rate.cellNs, drift.speed, 0.08 * rate.cellNs, 7);
+      const CellLength length = EstimateCellLength(flux, 1.0);
+      EXPECT_DOUBLE_EQ(length.nominalNs, rate.cellNs);
       std::vector<std::uint8_t> out;
-      DataSeparator separator(rate.cellNs);
+      DataSeparator separator(length);
       separator.Run(flux, 1.0, flux.size(), out, 1 << 20);
-      ASSERT_LE(out.size(), cells.size());
-      std::size_t wrong = 0;
-      for (std::size_t i = 0; i < out.size(); ++i) wrong += (out[i] & kCellTransition) != cells[i];
+      // The index falls anywhere in a cell, so the count of cells before the
+      // first transition may be one out, and the loop settles in the gap
+      // after it; from the index mark's sync on not one cell is wrong.
+      std::size_t wrong = cells.size();
+      for (long shift = -1; shift <= 1; ++shift) {
+        std::size_t w = 0;
+        for (std::size_t i = kSettled; i < out.size() && i + shift < cells.size(); ++i) {
+          w += (out[i] & kCellTransition) != cells[static_cast<std::size_t>(static_cast<long>(i) + shift)];
+        }
+        wrong = std::min(wrong, w);
+      }
       EXPECT_EQ(wrong, 0u);
       // The last transition is the last cell the flux can tell of.
       EXPECT_GT(out.size(), cells.size() - 64);
+      EXPECT_LE(out.size(), cells.size() + 1);
     }
   }
 }
 
-TEST(DataSeparatorTest, EstimatesTheDataRateFromTheTransitions) {
+TEST(DataSeparatorTest, EstimatesTheDataRateAndTheSpeedFromTheTransitions) {
   for (const RateCase& rate : kRates) {
     SCOPED_TRACE(rate.what);
+    // A disk turning 3 % fast.
     const auto flux = FluxOf(TrackCells(rate.format), rate.cellNs, kDrifts[1].speed, 0.05 * rate.cellNs, 3);
-    EXPECT_DOUBLE_EQ(EstimateCellNs(flux, 1.0), rate.cellNs);
+    const CellLength length = EstimateCellLength(flux, 1.0);
+    EXPECT_DOUBLE_EQ(length.nominalNs, rate.cellNs);
+    EXPECT_NEAR(length.measuredNs, rate.cellNs / 1.03, rate.cellNs * 0.003);
     // Ticks of 25 ns, as an SCP image counts them.
     std::vector<std::uint32_t> coarse;
     for (std::uint32_t t : flux) coarse.push_back((t + 12) / 25);
-    EXPECT_DOUBLE_EQ(EstimateCellNs(coarse, 25.0), rate.cellNs);
+    EXPECT_DOUBLE_EQ(EstimateCellLength(coarse, 25.0).nominalNs, rate.cellNs);
   }
 }
 
 TEST(DataSeparatorTest, MarksHowFarEachTransitionLayFromItsCell) {
   // Transitions 2, 3 and 4 cells apart, the second 0.25 cell late.
-  const std::vector<std::uint32_t> flux{2000, 3250, 3750};
+  const std::vector<std::uint32_t> flux{2000, 3250, 3900};
   std::vector<std::uint8_t> out;
-  DataSeparator(1000).Run(flux, 1.0, flux.size(), out, 100);
+  DataSeparator({1000, 1000}).Run(flux, 1.0, flux.size(), out, 100);
   ASSERT_EQ(out.size(), 9u);
   EXPECT_EQ(out[1], kCellTransition);
   EXPECT_EQ(CellOffset(out[4]), 32);  // a quarter of a cell, in 128ths
@@ -113,7 +130,7 @@ TEST(DataSeparatorTest, MarksHowFarEachTransitionLayFromItsCell) {
 TEST(DataSeparatorTest, NeverGrowsPastItsLimitOnAHugeGap) {
   const std::vector<std::uint32_t> flux{2000, 0xFFFFFFFF, 2000};
   std::vector<std::uint8_t> out;
-  const std::size_t own = DataSeparator(1000).Run(flux, 1.0, 1, out, 5000);
+  const std::size_t own = DataSeparator({1000, 1000}).Run(flux, 1.0, 1, out, 5000);
   EXPECT_EQ(out.size(), 5000u);
   EXPECT_EQ(own, 2u);  // the first transition alone belongs to the revolution
 }
