@@ -40,6 +40,9 @@ std::vector<std::uint32_t> FluxOf(const std::vector<std::uint8_t>& cells, double
   return flux;
 }
 
+// The cells before the index mark's sync: 80 gap bytes and 12 zeros.
+constexpr std::size_t kSettled = 92 * 16;
+
 struct DriftCase {
   const char* what;
   std::function<double(double)> speed;
@@ -65,9 +68,6 @@ const RateCase kRates[] = {
     {"300 kbit/s", 300, kCellNs300k, TrackFormat{9, 2, 84, 1, 6250}},
     {"250 kbit/s", 250, kCellNs250k, TrackFormat{9, 2, 84, 1, 6250}},
 };
-
-// The cells before the index mark's sync: 80 gap bytes and 12 zeros.
-constexpr std::size_t kSettled = 92 * 16;
 
 TEST(DataSeparatorTest, HoldsLockThroughDriftAndJitterAtEveryRate) {
   for (const RateCase& rate : kRates) {
@@ -98,6 +98,35 @@ TEST(DataSeparatorTest, HoldsLockThroughDriftAndJitterAtEveryRate) {
       EXPECT_LE(out.size(), cells.size() + 1);
     }
   }
+}
+
+TEST(DataSeparatorTest, ABadlyPlacedTransitionCostsABitNotTheRestOfTheTrack) {
+  // Weak bits: now and then a transition lies nearly half a cell off, to
+  // either side. Each may be read in the wrong cell, but the loop must not
+  // lose its count of cells.
+  const std::vector<std::uint8_t> cells = TrackCells(kRates[0].format);
+  FixedRandom random(21);
+  std::vector<std::uint32_t> flux;
+  double last = 0;
+  int displaced = 0;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (cells[i] == 0) continue;
+    double when = (static_cast<double>(i) + 0.5) * 1000 + random.Normal(60);
+    if (i > kSettled && random.Below(500) == 0) {
+      when += (random.Below(2) != 0 ? 1 : -1) * (400 + random.Uniform() * 150);
+      ++displaced;
+    }
+    flux.push_back(static_cast<std::uint32_t>(std::lround(when - last)));
+    last += flux.back();
+  }
+  std::vector<std::uint8_t> out;
+  DataSeparator({1000, 1000}).Run(flux, 1.0, flux.size(), out, 1 << 20);
+  std::size_t wrong = 0;
+  for (std::size_t i = kSettled; i < std::min(out.size(), cells.size()); ++i) {
+    wrong += (out[i] & kCellTransition) != cells[i];
+  }
+  ASSERT_GT(displaced, 100);
+  EXPECT_LE(wrong, 2u * static_cast<std::size_t>(displaced));
 }
 
 TEST(DataSeparatorTest, EstimatesTheDataRateAndTheSpeedFromTheTransitions) {
