@@ -15,13 +15,15 @@ constexpr double kFrequencyGain = 0.02;
 // Runs longer than this (no transition for so many cells) are not MFM
 // data; they leave the cell length alone.
 constexpr std::size_t kLongestMfmRun = 4;
-// A transition less than this share of a cell after the last one is noise
-// and is merged into the next interval.
-constexpr double kShortestInterval = 0.5;
+// Adding and taking away 1.5 * 2^52 rounds a double to the nearest whole
+// number, quicker than a conversion to an integer and back.
+constexpr double kRoundingMagic = 6755399441055744.0;
+// 1 / n for the runs of MFM data.
+constexpr std::array<double, kLongestMfmRun + 1> kReciprocal{0, 1, 1.0 / 2, 1.0 / 3, 1.0 / 4};
 
-// How many transitions EstimateCellNs looks at, and how close to a
+// How many transitions EstimateCellLength looks at, and how close to a
 // multiple of a cell a transition must be to count for that cell length.
-constexpr std::size_t kEstimateSample = 8192;
+constexpr std::size_t kEstimateSample = 2048;
 constexpr double kEstimateTolerance = 0.2;
 
 }  // namespace
@@ -72,28 +74,38 @@ std::size_t DataSeparator::Run(std::span<const std::uint32_t> flux, double tickN
                                std::vector<std::uint8_t>& cells, std::size_t maxCells) {
   const double minCell = nominal_ * (1 - kMaxDrift);
   const double maxCell = nominal_ * (1 + kMaxDrift);
-  std::size_t ownCells = cells.size();
+  // Cells without a transition are zero: the buffer is cleared once and
+  // the transitions are set in it.
+  const std::size_t start = std::min(cells.size(), maxCells);
+  cells.resize(maxCells, 0);
+  std::uint8_t* out = cells.data();
+  std::size_t next = start;  // the cell after the last transition set
+  std::size_t ownCells = own == 0 ? start : maxCells;
   double phase = 0;  // time since the centre of the cell of the last transition
+  // 1 / the cell length as it was a transition ago: close enough to count
+  // cells by, and it keeps the division out of the way of the next step.
+  double inverse = 1 / cell_;
   for (std::size_t i = 0; i < flux.size(); ++i) {
-    if (i == own) ownCells = cells.size();
+    if (i == own) ownCells = next;
     phase += flux[i] * tickNs;
-    if (phase < kShortestInterval * cell_) continue;
-    const double exact = phase / cell_;
-    // A cell count that could overflow the buffer ends the revolution.
-    if (exact >= static_cast<double>(maxCells - std::min(maxCells, cells.size()))) {
-      cells.resize(maxCells, 0);
-      return i < own ? cells.size() : ownCells;
+    const double count = (phase * inverse + kRoundingMagic) - kRoundingMagic;  // cells to this transition
+    if (count < 1) continue;  // less than half a cell after the last: noise, merged into the next
+    if (count >= static_cast<double>(maxCells - next)) {
+      // More cells than a revolution can hold: the recording ends here.
+      next = maxCells;
+      break;
     }
-    const auto count = static_cast<std::size_t>(std::max(1.0, std::floor(exact + 0.5)));
-    const double error = phase - static_cast<double>(count) * cell_;  // within half a cell
-    const auto offset = static_cast<std::uint8_t>(std::min(64.0, std::fabs(error) / cell_ * 128.0));
-    cells.insert(cells.end(), count - 1, 0);
-    cells.push_back(static_cast<std::uint8_t>(kCellTransition | (offset << 1)));
-    if (count <= kLongestMfmRun) {
-      cell_ = std::clamp(cell_ + kFrequencyGain * error / static_cast<double>(count), minCell, maxCell);
+    const double error = phase - count * cell_;  // within half a cell
+    const auto cellsToIt = static_cast<std::size_t>(count);
+    next += cellsToIt;
+    const double offset = std::min(64.0, std::fabs(error) * inverse * 128.0);
+    out[next - 1] = static_cast<std::uint8_t>(kCellTransition | (static_cast<unsigned>(offset) << 1));
+    if (cellsToIt <= kLongestMfmRun) {
+      inverse = 1 / cell_;
+      cell_ = std::clamp(cell_ + kFrequencyGain * error * kReciprocal[cellsToIt], minCell, maxCell);
     }
     phase = error * (1 - kPhaseGain);
   }
-  if (own >= flux.size()) ownCells = cells.size();
-  return ownCells;
+  cells.resize(next);
+  return std::min(ownCells, next);
 }

@@ -32,8 +32,10 @@ class TrackDecoder {
 
   DecodedTrack Run() {
     std::uint64_t shift = 0;
-    for (std::size_t i = 0; i < own_ && i < cells_.size(); ++i) {
-      shift = (shift << 1) | (cells_[i] & kCellTransition);
+    const std::uint8_t* cells = cells_.data();
+    const std::size_t limit = std::min(own_, cells_.size());
+    for (std::size_t i = 0; i < limit; ++i) {
+      shift = (shift << 1) | (cells[i] & kCellTransition);
       if ((shift & kSyncMask) != kSyncCells) continue;
       const std::size_t after = i + 1;  // first cell after the sync
       std::uint8_t mark = 0;
@@ -78,8 +80,10 @@ class TrackDecoder {
   }
 
   // Reads the ID field whose sync begins at `syncCell` and whose mark byte
-  // begins at `markCell`, and its data field. Returns the cell after the ID
-  // field.
+  // begins at `markCell`, and its data field. Returns where the hunt for
+  // the next sync goes on: after a data field that passed its CRC, else
+  // after the ID field (a data mark met again there is not an ID mark, so
+  // it is passed over).
   std::size_t ReadSector(std::size_t syncCell, std::size_t markCell) {
     std::array<std::uint8_t, 10> id{kSyncByte, kSyncByte, kSyncByte, kIdMark};
     for (std::size_t k = 4; k < id.size(); ++k) {
@@ -90,25 +94,26 @@ class TrackDecoder {
     DecodedSector sector;
     sector.id = SectorId{id[4], id[5], id[6], id[7]};
     sector.idCell = syncCell;
-    if (sector.id.sizeCode <= kLargestSizeCode) ReadData(idEnd, sector);
+    const std::size_t dataEnd = sector.id.sizeCode <= kLargestSizeCode ? ReadData(idEnd, sector) : idEnd;
+    const bool clean = sector.crcOk;
     track_.sectors.push_back(std::move(sector));
-    // The hunt goes on after the ID field: a data mark met again there is
-    // not an ID mark, so it is passed over.
-    return idEnd;
+    return clean ? dataEnd : idEnd;
   }
 
-  void ReadData(std::size_t from, DecodedSector& sector) const {
+  // Reads the data field after the ID field that ends at `from` into
+  // `sector`. Returns the cell after it (`from` when there is none).
+  std::size_t ReadData(std::size_t from, DecodedSector& sector) const {
     std::uint64_t shift = 0;
     const std::size_t limit = std::min(cells_.size(), from + kDataSearchCells);
     for (std::size_t i = from; i < limit; ++i) {
       shift = (shift << 1) | (cells_[i] & kCellTransition);
       if ((shift & kSyncMask) != kSyncCells) continue;
       std::uint8_t mark = 0;
-      if (!ByteAt(i + 1, mark) || mark == kIdMark) return;  // the next sector's ID: this one has no data
+      if (!ByteAt(i + 1, mark) || mark == kIdMark) return from;  // the next sector's ID: this one has no data
       if (mark < 0xF8 || mark > 0xFB) continue;
       const std::size_t count = SectorBytes(sector.id.sizeCode) + 2;
       const std::size_t first = i + 1 + kMfmCellsPerByte;
-      if (first + count * kMfmCellsPerByte > cells_.size()) return;  // cut off by the end of the recording
+      if (first + count * kMfmCellsPerByte > cells_.size()) return from;  // cut off by the end of the recording
       sector.dataMark = mark;
       sector.bytes.resize(count);
       sector.confidence.resize(count);
@@ -119,8 +124,9 @@ class TrackDecoder {
       const std::array<std::uint8_t, 4> head{kSyncByte, kSyncByte, kSyncByte, mark};
       sector.crcOk = Crc16Ccitt(sector.bytes, Crc16Ccitt(head)) == 0;
       sector.hasData = true;
-      return;
+      return first + count * kMfmCellsPerByte;
     }
+    return from;
   }
 
   std::span<const std::uint8_t> cells_;
