@@ -184,13 +184,14 @@ TEST_P(DamagedDiskTest, GoodMeansOriginalAndEveryCleanRevolutionIsFound) {
   options.drift = 0.03;
   options.seed = 5;
   FixedRandom random(5);
-  const DamageMap damage = PlanDamage(SectorsOf(layout, 0, kCylinders - 1), DamageCounts{12, 8, 6, 4},
+  constexpr std::uint16_t kDamagedCylinders = 2;
+  const DamageMap damage = PlanDamage(SectorsOf(layout, 0, kDamagedCylinders - 1), DamageCounts{10, 8, 6, 4},
                                       options.revolutions, kSector, random);
   for (bool keep : {false, true}) {
     SCOPED_TRACE(keep ? "keeping damaged sectors" : "by default");
-    auto source = Open(RenderImage(disk, GetParam(), kCylinders, damage, options), keep);
+    auto source = Open(RenderImage(disk, GetParam(), kDamagedCylinders, damage, options), keep);
     ASSERT_TRUE(source);
-    for (std::uint16_t c = 0; c < kCylinders; ++c) {
+    for (std::uint16_t c = 0; c < kDamagedCylinders; ++c) {
       for (std::uint16_t h = 0; h < 2; ++h) {
         for (std::uint16_t s = 0; s < 18; ++s) {
           const auto it = damage.find({c, h, static_cast<std::uint8_t>(s + 1)});

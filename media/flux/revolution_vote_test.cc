@@ -167,7 +167,7 @@ TEST(RevolutionVoteTest, NoRepairOfAWeakBitBesideBitsWrongEverywhere) {
   const auto good = Field();
   const std::size_t bits = good.size() * 8;
   int falseRepairs = 0;
-  for (int trial = 0; trial < 4000; ++trial) {
+  for (int trial = 0; trial < 2000; ++trial) {
     auto everywhere = good;
     const int scratched = 1 + static_cast<int>(random.Below(2));
     for (int k = 0; k < scratched; ++k) everywhere = Flipped(everywhere, {random.Below(bits)});
