@@ -50,7 +50,7 @@ TEST(SourceOptions, AppliesEachOptionAndRefusesBadValues) {
       {"--write-mapfile", "-", "--write-mapfile needs a file name; '-' (a standard stream) cannot be used"},
       {"--mapfile", "-", "--mapfile needs a file name; '-'"},
       {"--format", "raw", ""},
-      {"--format", "RAW", "--format takes one of raw"},
+      {"--format", "RAW", "--format takes one of "},
       {"--geometry", "80/2/9", ""},
       {"--geometry", "eighty", "--geometry takes CYLINDERS/HEADS/SECTORS, such as 80/2/9 (heads 1 or 2, the others 1 to 255)"},
       {"--damaged-sectors", "keep", ""},

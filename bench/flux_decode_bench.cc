@@ -12,7 +12,7 @@
 #include "media/flux/flux_formats.h"
 #include "media/flux/flux_test_disk.h"
 #include "media/flux/mfm_track_decoder.h"
-#include "platform/scoped_temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "media/flux/flux_formats.h"
 #include "media/image_format.h"
 #include "media/raw_image_source.h"
 
@@ -8,6 +9,9 @@ namespace {
 
 // Tried in this order; the raw image, which any file can be, comes last.
 const std::array kFormats = {
+    kScpFormat,
+    kHfeFormat,
+    kKryoFluxFormat,
     ImageFormat{"raw", "raw sector image", RecogniseRawImage, OpenRawImage},
 };
 

@@ -1,9 +1,7 @@
 // libFuzzer entry point for the HFE reader (versions 1 and 3) and the
-// decoder behind it. Not part of the normal build; with clang:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     media/flux/hfe_image_fuzz.cc media/flux/{byte_source,crc16,data_separator,flux_sector_source,\
-//     mfm_track_decoder,revolution_vote,hfe_image}.cc -o hfe-image-fuzz
-//   ./hfe-image-fuzz -max_total_time=600 CORPUS_DIR
+// decoder behind it. Built with
+// SCRIVLET_FUZZ (see tools/fuzz.sh); seeds in hfe_image_fuzz_seeds/, made with
+// the generator's library (tools/flux/).
 #include <cstddef>
 #include <cstdint>
 #include <memory>

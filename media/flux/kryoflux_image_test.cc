@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "media/flux/flux_test_disk.h"
-#include "platform/scoped_temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -1,10 +1,7 @@
 // libFuzzer entry point for the KryoFlux stream parser and the decoder
-// behind it: the input is the stream file of track 0, head 0. Not part of
-// the normal build; with clang:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     media/flux/kryoflux_stream_fuzz.cc media/flux/{byte_source,crc16,data_separator,flux_sector_source,\
-//     mfm_track_decoder,revolution_vote,kryoflux_image,kryoflux_stream}.cc -o kryoflux-stream-fuzz
-//   ./kryoflux-stream-fuzz -max_total_time=600 CORPUS_DIR
+// behind it: the input is the stream file of track 0, head 0. Built with
+// SCRIVLET_FUZZ (see tools/fuzz.sh); seeds in kryoflux_stream_fuzz_seeds/, made with
+// the generator's library (tools/flux/).
 #include <cstddef>
 #include <cstdint>
 #include <vector>

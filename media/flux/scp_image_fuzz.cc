@@ -1,10 +1,7 @@
 // libFuzzer entry point for the SCP reader and, behind it, the data
-// separator, the MFM decoder and the vote. Not part of the normal build;
-// with clang:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     media/flux/scp_image_fuzz.cc media/flux/{byte_source,crc16,data_separator,flux_sector_source,\
-//     mfm_track_decoder,revolution_vote,scp_image}.cc -o scp-image-fuzz
-//   ./scp-image-fuzz -max_total_time=600 CORPUS_DIR
+// separator, the MFM decoder and the vote. Built with
+// SCRIVLET_FUZZ (see tools/fuzz.sh); seeds in scp_image_fuzz_seeds/, made with
+// the generator's library (tools/flux/).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
