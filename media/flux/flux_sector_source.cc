@@ -18,6 +18,9 @@ constexpr std::size_t kMaxCells = std::size_t{1} << 19;
 // hold no sector, one cylinder in this many across the disk.
 constexpr std::uint16_t kFirstCylindersSampled = 3;
 constexpr std::uint16_t kSampleSpread = 8;
+// Tracks whose decoded sectors are kept: the scan reads a track's sectors
+// together, so older ones are decoded again only if asked for again.
+constexpr std::size_t kTracksKept = 4;
 // Revolutions of a sampled track tried before it is taken for unreadable.
 constexpr int kSampledRevolutions = 2;
 // The most unformatted cylinders dropped from the end: a drive reads a few
@@ -114,11 +117,31 @@ bool FluxSectorSource::LearnLayout(const std::string& path, std::string* error) 
   return true;
 }
 
+void FluxSectorSource::Keep(std::size_t track) {
+  if (std::find(kept_.begin(), kept_.end(), track) != kept_.end()) return;
+  kept_.push_back(track);
+  if (kept_.size() <= kTracksKept) return;
+  Track& oldest = tracks_[kept_.front()];
+  kept_.pop_front();
+  for (auto& slot : oldest.decoded) slot.reset();
+  oldest.votes.clear();
+}
+
+DecodedTrack FluxSectorSource::Separate(const Track& track, std::span<const std::uint32_t> flux, std::size_t own) {
+  cells_.clear();
+  DataSeparator separator(*track.cells);
+  const std::size_t ownCells = separator.Run(flux, revolution_.tickNs, own, cells_, kMaxCells);
+  return DecodeMfmTrack(cells_, ownCells);
+}
+
 const DecodedTrack& FluxSectorSource::Decode(std::uint16_t cylinder, std::uint16_t head, int revolution) {
+  const std::size_t index = std::size_t{cylinder} * image_->Heads() + head;
   Track& t = TrackAt(cylinder, head);
   std::optional<DecodedTrack>& slot = t.decoded[static_cast<std::size_t>(revolution)];
   if (slot) return *slot;
+  Keep(index);
   ++revolutionsDecoded_;
+  if (revolution > 0) ++laterRevolutionsDecoded_;
   if (!image_->ReadRevolution(cylinder, head, revolution, kFollowNs, revolution_)) {
     slot.emplace();
     return *slot;
@@ -129,11 +152,12 @@ const DecodedTrack& FluxSectorSource::Decode(std::uint16_t cylinder, std::uint16
     return *slot;
   }
   const std::span<const std::uint32_t> flux = revolution_.flux;
-  if (!t.cells) t.cells = EstimateCellLength(flux.first(std::min(flux.size(), revolution_.own)), revolution_.tickNs);
-  cells_.clear();
-  DataSeparator separator(*t.cells);
-  const std::size_t own = separator.Run(flux, revolution_.tickNs, revolution_.own, cells_, kMaxCells);
-  slot = DecodeMfmTrack(cells_, own);
+  const std::size_t own = std::min(revolution_.own, flux.size());
+  if (!t.cells) t.cells = EstimateCellLength(flux.first(own), revolution_.tickNs);
+  // What follows the revolution is separated too only for a sector written
+  // across the index.
+  slot = Separate(t, flux.first(own), own);
+  if (slot->cutOff && own < flux.size()) slot = Separate(t, flux, own);
   return *slot;
 }
 

@@ -6,10 +6,13 @@
 //
 // Tracks are decoded when first asked for, and a revolution only when an
 // attempt or the vote needs it: reading a clean disk decodes revolution 0
-// of each track and nothing more.
+// of each track and nothing more. What follows a revolution is separated
+// only when a sector's data field runs past its end. The decoded sectors of
+// the last few tracks are kept.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,8 +42,10 @@ class FluxSectorSource final : public SectorSource {
   SectorStatus ReadSector(std::uint16_t cylinder, std::uint16_t head, std::uint16_t sector, int attempt,
                           std::uint8_t* out) override;
 
-  // How many revolutions have been decoded so far (for tests and benchmarks).
+  // How many revolutions have been decoded so far, and how many of them
+  // were not a track's first (for tests and benchmarks).
   std::size_t RevolutionsDecoded() const { return revolutionsDecoded_; }
+  std::size_t LaterRevolutionsDecoded() const { return laterRevolutionsDecoded_; }
 
  private:
   struct Track {
@@ -55,6 +60,8 @@ class FluxSectorSource final : public SectorSource {
   bool LearnLayout(const std::string& path, std::string* error);
   Track& TrackAt(std::uint16_t cylinder, std::uint16_t head);
   const DecodedTrack& Decode(std::uint16_t cylinder, std::uint16_t head, int revolution);
+  DecodedTrack Separate(const Track& track, std::span<const std::uint32_t> flux, std::size_t own);
+  void Keep(std::size_t track);
   const DecodedSector* Find(std::uint16_t cylinder, std::uint16_t head, int revolution, std::uint8_t record);
   const VoteResult* Vote(std::uint16_t cylinder, std::uint16_t head, std::uint8_t record);
   void CopyOut(std::span<const std::uint8_t> data, std::uint8_t* out) const;
@@ -64,7 +71,9 @@ class FluxSectorSource final : public SectorSource {
   DiskGeometry geometry_;
   std::uint8_t firstRecord_ = 1;
   std::vector<Track> tracks_;  // (cylinder * heads + head) over the image's layout
+  std::deque<std::size_t> kept_;  // the tracks holding decoded sectors, oldest first
   TrackRevolution revolution_;  // reused between decodes
   std::vector<std::uint8_t> cells_;
   std::size_t revolutionsDecoded_ = 0;
+  std::size_t laterRevolutionsDecoded_ = 0;
 };

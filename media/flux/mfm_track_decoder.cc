@@ -102,7 +102,7 @@ class TrackDecoder {
 
   // Reads the data field after the ID field that ends at `from` into
   // `sector`. Returns the cell after it (`from` when there is none).
-  std::size_t ReadData(std::size_t from, DecodedSector& sector) const {
+  std::size_t ReadData(std::size_t from, DecodedSector& sector) {
     std::uint64_t shift = 0;
     const std::size_t limit = std::min(cells_.size(), from + kDataSearchCells);
     for (std::size_t i = from; i < limit; ++i) {
@@ -113,7 +113,10 @@ class TrackDecoder {
       if (mark < 0xF8 || mark > 0xFB) continue;
       const std::size_t count = SectorBytes(sector.id.sizeCode) + 2;
       const std::size_t first = i + 1 + kMfmCellsPerByte;
-      if (first + count * kMfmCellsPerByte > cells_.size()) return from;  // cut off by the end of the recording
+      if (first + count * kMfmCellsPerByte > cells_.size()) {
+        track_.cutOff = true;  // by the end of the recording
+        return from;
+      }
       sector.dataMark = mark;
       sector.bytes.resize(count);
       sector.confidence.resize(count);

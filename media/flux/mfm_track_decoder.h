@@ -47,6 +47,7 @@ inline constexpr std::uint8_t kCleanByte = 16;
 struct DecodedTrack {
   std::vector<DecodedSector> sectors;  // in the order met on the track
   std::size_t idMarks = 0;             // ID address marks met, whatever their CRC
+  bool cutOff = false;                 // a data field ran past the last cell
 };
 
 // Decodes the sectors of `cells` (as from DataSeparator) whose ID field

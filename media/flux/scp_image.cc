@@ -22,7 +22,7 @@ struct ScpHeader {
   std::uint8_t cellWidth;  // 0 or 16: 16-bit cells
   std::uint8_t heads;      // 0 both, 1 side 0 only, 2 side 1 only
   std::uint8_t resolution;  // ticks of 25 ns * (resolution + 1)
-  std::uint32_t checksum;  // sum of the bytes from 0x10 to the end
+  std::uint32_t checksum;  // sum of the bytes from 0x10 to the end (not checked: see ScpImage::Open)
 };
 // One revolution's entry in a track header ("TRK", track number, entries).
 struct ScpRevolutionEntry {
@@ -43,14 +43,13 @@ constexpr std::uint64_t kExtendedTrackTable = 0x80;
 constexpr std::size_t kTrackEntries = 168;
 constexpr double kBaseTickNs = 25;
 constexpr std::size_t kTrackHeaderHead = 4;
-constexpr std::size_t kChecksumChunk = std::size_t{1} << 20;
 
 std::string Named(const std::string& path, const std::string& what) { return "'" + path + "' " + what; }
 
 }  // namespace
 
 std::unique_ptr<ScpImage> ScpImage::Open(std::unique_ptr<ByteSource> bytes, const std::string& path,
-                                         std::string* error, std::string* warning) {
+                                         std::string* error, std::string* /*warning*/) {
   auto fail = [&](const std::string& what) {
     if (error != nullptr) *error = Named(path, what);
     return nullptr;
@@ -136,17 +135,6 @@ std::unique_ptr<ScpImage> ScpImage::Open(std::unique_ptr<ByteSource> bytes, cons
   }
   if (image->cylinders_ == 0) return fail("is an SCP image with no tracks");
 
-  const std::uint32_t expected = header.checksum;
-  if (expected != 0 && warning != nullptr) {
-    std::uint32_t sum = 0;
-    std::vector<std::uint8_t> chunk;
-    for (std::uint64_t at = kTrackTable; at < file.Size(); at += chunk.size()) {
-      chunk.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kChecksumChunk, file.Size() - at)));
-      if (!file.ReadAt(at, chunk)) return fail("cannot be read");
-      for (std::uint8_t b : chunk) sum += b;
-    }
-    if (sum != expected) *warning = Named(path, "does not match its checksum; it may be damaged");
-  }
   return image;
 }
 
@@ -164,6 +152,10 @@ int ScpImage::Revolutions(std::uint16_t cylinder, std::uint16_t head) const {
 bool ScpImage::ReadFlux(const Revolution& rev, std::size_t count, std::vector<std::uint32_t>& flux) {
   raw_.resize(count * 2);
   if (!bytes_->ReadAt(rev.dataOffset, raw_)) return false;
+  const std::size_t base = flux.size();
+  flux.resize(base + count);
+  std::uint32_t* out = flux.data() + base;
+  std::size_t n = 0;
   std::uint32_t carry = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint16_t v = Be16(raw_, i * 2);
@@ -171,9 +163,10 @@ bool ScpImage::ReadFlux(const Revolution& rev, std::size_t count, std::vector<st
       carry += 0x10000;  // no transition for 65,536 ticks: add them to the next one
       continue;
     }
-    flux.push_back(carry + v);
+    out[n++] = carry + v;
     carry = 0;
   }
+  flux.resize(base + n);
   return true;
 }
 

@@ -17,8 +17,10 @@ class ScpImage final : public FluxImage {
  public:
   // Reads the header and every track header of `bytes` (the file at
   // `path`). Null when the file is not an SCP image or is truncated or
-  // corrupt; then `error` says why in one line naming the file. A checksum
-  // that does not match goes to `warning`.
+  // corrupt; then `error` says why in one line naming the file. The file's
+  // checksum is not checked (nor does Greaseweazle check it): it would take
+  // reading the whole file, and damaged flux shows in the sectors' CRCs.
+  // Nothing goes to `warning` as yet.
   static std::unique_ptr<ScpImage> Open(std::unique_ptr<ByteSource> bytes, const std::string& path,
                                         std::string* error, std::string* warning);
 
