@@ -79,7 +79,10 @@ TEST(FluxSectorSourceTest, ACleanScanDecodesRevolutionZeroOfEachTrackOnly) {
       for (std::uint16_t s = 0; s < 18; ++s) ASSERT_EQ(source->ReadSector(c, h, s, 0, out.data()), SectorStatus::kGood);
     }
   }
-  EXPECT_EQ(source->RevolutionsDecoded(), 2u * kCylinders);
+  EXPECT_EQ(source->LaterRevolutionsDecoded(), 0u);
+  // Tracks read to learn the layout may be decoded again once the scan
+  // comes back to them, and no more.
+  EXPECT_LE(source->RevolutionsDecoded(), 2 * 2u * kCylinders);
 }
 
 TEST(FluxSectorSourceTest, SectorsOutsideTheLayoutHaveNoData) {
@@ -90,6 +93,38 @@ TEST(FluxSectorSourceTest, SectorsOutsideTheLayoutHaveNoData) {
   EXPECT_EQ(source->ReadSector(1, 0, 0, 0, out.data()), SectorStatus::kNoData);
   EXPECT_EQ(source->ReadSector(0, 2, 0, 0, out.data()), SectorStatus::kNoData);
   EXPECT_EQ(source->ReadSector(0, 0, 18, 0, out.data()), SectorStatus::kNoData);
+}
+
+TEST(FluxSectorSourceTest, ASectorWrittenAcrossTheIndexIsReadFromTheRevolutionsThatGoOn) {
+  // A track written by a drive whose index lay elsewhere: the index falls
+  // inside record 4's data field.
+  const std::vector<std::uint8_t> disk = TextDisk();
+  const TrackFormat format{18, 2, 84, 1, 12500};
+  const auto cells = EncodeMfm(LayOutTrack(0, 0, std::span(disk).first(18 * kSector), format).bytes);
+  const std::size_t split = (146 + 3 * 658 + 60 + 200) * 16;
+  std::vector<std::uint8_t> turned(cells.begin() + static_cast<std::ptrdiff_t>(split), cells.end());
+  turned.insert(turned.end(), cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(split));
+  RenderedTrack track;
+  for (int rev = 0; rev < 2; ++rev) {
+    std::vector<double>& flux = track.flux.emplace_back();
+    double last = 0;
+    for (std::size_t i = 0; i < turned.size(); ++i) {
+      if (turned[i] == 0) continue;
+      flux.push_back((static_cast<double>(i) + 0.5) * 1000 - last);
+      last = (static_cast<double>(i) + 0.5) * 1000;
+    }
+  }
+  ScpWriter scp(2);
+  scp.AddTrack(0, 0, track);
+  auto source = Open(OpenScpBytes(scp.Bytes(true)), false);
+  ASSERT_TRUE(source);
+  EXPECT_EQ(source->Geometry(), (DiskGeometry{1, 1, 18, 512}));
+  const Reading first = Read(*source, 0, 0, 3, 0);
+  EXPECT_EQ(first.status, SectorStatus::kGood);  // revolution 0, then what followed it
+  EXPECT_EQ(first.data, SectorOf(disk, 0, 0, 3));
+  // The last revolution recorded: nothing follows it to finish the sector.
+  EXPECT_EQ(Read(*source, 0, 0, 3, 1).status, SectorStatus::kNoData);
+  EXPECT_EQ(Read(*source, 0, 0, 4, 1).status, SectorStatus::kGood);
 }
 
 // Damage stated sector by sector, with what each attempt answers.

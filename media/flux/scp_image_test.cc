@@ -112,19 +112,15 @@ TEST(ScpImageTest, DropsEmptyTrailingRevolutions) {
   EXPECT_EQ(image->Revolutions(0, 0), 1);
 }
 
-TEST(ScpImageTest, WarnsOfAChecksumThatDoesNotMatch) {
-  ScpWriter writer(1);
-  FluxRenderOptions options;
-  options.revolutions = 1;
-  RenderDisk(TextDisk(), *LayoutForImageSize(1474560), 0, 0, {}, options,
-             [&](std::uint16_t c, std::uint16_t h, const RenderedTrack& t) { writer.AddTrack(c, h, t); });
-  auto bytes = writer.Bytes();
+TEST(ScpImageTest, ReadsAFileWhoseChecksumDoesNotMatch) {
+  // Damaged flux shows in the sectors' CRCs; the checksum is not read.
+  auto bytes = BuildScp({{0, {{100, 100, 100}}}});
+  bytes[12] = 0x55;
   std::string warning;
-  ASSERT_TRUE(OpenBytes(bytes, nullptr, &warning));
+  auto image = OpenBytes(bytes, nullptr, &warning);
+  ASSERT_TRUE(image);
   EXPECT_EQ(warning, "");
-  bytes[0x2B0 + 40] ^= 0xFF;
-  ASSERT_TRUE(OpenBytes(bytes, nullptr, &warning));
-  EXPECT_EQ(warning, "'disk.scp' does not match its checksum; it may be damaged");
+  EXPECT_EQ(image->Revolutions(0, 0), 1);
 }
 
 TEST(ScpImageTest, RefusesCorruptAndTruncatedFilesWithOneLine) {
