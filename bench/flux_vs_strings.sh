@@ -11,8 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 image=${2:-samples/damaged-disk.img}
-cli="$build/cli/scrivlet-cli"
-[ -x "$cli" ] || cli="$build/scrivlet-cli"
+cli="$build/scrivlet-cli"
 make="$build/tools/flux/make-flux-image"
 for tool in "$cli" "$make"; do
   [ -x "$tool" ] || { echo "build $tool first (cmake --build $build)" >&2; exit 1; }
