@@ -155,7 +155,8 @@ TEST_F(FluxCliTest, ABrokenFluxImageIsOneLineAndExitStatus2) {
     std::string args, error;
   };
   const std::vector<Case> cases = {
-      {dir_ / "cut.scp", "scrivlet-cli: '" + dir_ / "cut.scp" + "' is a truncated SCP image (track 4 revolution 0 is cut off)\n"},
+      {dir_ / "cut.scp",
+       "scrivlet-cli: '" + dir_ / "cut.scp" + "' is a truncated SCP image (track 4 revolution 0 is cut off)\n"},
       {"--format=scp " + dir_ / "disk.img", "scrivlet-cli: '" + dir_ / "disk.img" + "' is not an SCP image\n"},
       {"--format=hfe " + dir_ / "disk.scp", "scrivlet-cli: '" + dir_ / "disk.scp" + "' is not an HFE image\n"},
       {"--format=kryoflux " + dir_ / "disk.img",

@@ -75,9 +75,7 @@ bool FluxSectorSource::LearnLayout(const std::string& path, std::string* error) 
   };
   for (std::uint16_t c = 0; c < std::min(cylinders, kFirstCylindersSampled); ++c) sample(c);
   const std::uint16_t step = static_cast<std::uint16_t>(std::max(1, cylinders / kSampleSpread));
-  for (std::uint16_t c = kFirstCylindersSampled; ids.empty() && c < cylinders; c = static_cast<std::uint16_t>(c + step)) {
-    sample(c);
-  }
+  for (int c = kFirstCylindersSampled; ids.empty() && c < cylinders; c += step) sample(static_cast<std::uint16_t>(c));
   if (ids.empty()) {
     if (error != nullptr) {
       *error = "'" + path + "' holds no IBM PC MFM sector that can be read (is it an FM, GCR or Amiga disk?)";
@@ -224,6 +222,7 @@ SectorStatus FluxSectorSource::ReadSector(std::uint16_t cylinder, std::uint16_t 
   }
   const VoteResult* vote = Vote(cylinder, head, record);
   if (vote == nullptr) return SectorStatus::kNoData;
-  CopyOut(std::span<const std::uint8_t>(vote->bytes).first(vote->bytes.size() - std::min<std::size_t>(2, vote->bytes.size())), out);
+  const std::span<const std::uint8_t> field = vote->bytes;
+  CopyOut(field.first(field.size() - std::min<std::size_t>(2, field.size())), out);  // without the CRC bytes
   return vote->crcOk ? SectorStatus::kGood : SectorStatus::kCrcError;
 }

@@ -180,7 +180,8 @@ bool HfeImage::ReadRevolution(std::uint16_t cylinder, std::uint16_t head, int re
   out.kind = TrackRevolution::Kind::kCells;
   out.cellNs = cellNs_;
   out.cells.clear();
-  const std::uint64_t seed = (std::uint64_t{cylinder} << 32) ^ (std::uint64_t{head} << 16) ^ static_cast<unsigned>(revolution);
+  const std::uint64_t seed =
+      (std::uint64_t{cylinder} << 32) ^ (std::uint64_t{head} << 16) ^ static_cast<unsigned>(revolution);
   if (!Cells(side_, seed, out.cells, nullptr)) return false;
   out.own = out.cells.size();
   // The track is a loop: what follows its end is its own start.

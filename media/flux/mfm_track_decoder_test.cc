@@ -42,7 +42,8 @@ TEST(MfmTrackDecoderTest, FindsSectorsByTheirIdsWhateverTheInterleaveAndSize) {
       EXPECT_EQ(s.dataMark, kDataMark);
       const std::size_t at = (s.id.record - 1u) * size;
       EXPECT_TRUE(std::equal(s.Data().begin(), s.Data().end(), data.begin() + static_cast<std::ptrdiff_t>(at)));
-      EXPECT_TRUE(std::all_of(s.confidence.begin(), s.confidence.end(), [](std::uint8_t c) { return c == kCleanByte; }));
+      EXPECT_TRUE(
+          std::all_of(s.confidence.begin(), s.confidence.end(), [](std::uint8_t c) { return c == kCleanByte; }));
     }
   }
 }
@@ -78,7 +79,8 @@ TEST(MfmTrackDecoderTest, DamagedFieldsAndMissingMarks) {
   WriteCrcs(track);
   track.bytes[track.sectors[0].data + 10].value ^= 0x04;   // record 1: a bit of data
   track.bytes[track.sectors[1].idSync + 6].value ^= 0x01;  // record 2: a bit of its ID
-  for (std::size_t k = 0; k < 3; ++k) track.bytes[track.sectors[2].dataSync + k].sync = false;  // record 3: no data mark
+  // Record 3: no data mark.
+  for (std::size_t k = 0; k < 3; ++k) track.bytes[track.sectors[2].dataSync + k].sync = false;
   const auto cells = EncodeMfm(track.bytes);
   const DecodedTrack decoded = DecodeMfmTrack(cells, cells.size());
   EXPECT_EQ(decoded.idMarks, 4u);

@@ -37,7 +37,9 @@ std::vector<std::uint8_t> BuildScp(const std::vector<ScpTrack>& tracks, std::uin
       put32(entry, 8000000);
       put32(entry + 4, static_cast<std::uint32_t>(t.revolutions[r].size()));
       put32(entry + 8, static_cast<std::uint32_t>(b.size() - start));
-      for (std::uint16_t v : t.revolutions[r]) b.insert(b.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+      for (std::uint16_t v : t.revolutions[r]) {
+        b.insert(b.end(), {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+      }
     }
   }
   return b;

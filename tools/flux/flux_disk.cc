@@ -61,8 +61,9 @@ void RenderDisk(std::span<const std::uint8_t> image, const FluxDiskLayout& layou
   for (std::uint16_t c = first; c <= last && c < layout.cylinders; ++c) {
     for (std::uint16_t h = 0; h < layout.heads; ++h) {
       const std::size_t at = (std::size_t{c} * layout.heads + h) * trackBytes;
-      const std::span<const std::uint8_t> data =
-          at >= image.size() ? std::span<const std::uint8_t>() : image.subspan(at, std::min(trackBytes, image.size() - at));
+      const std::span<const std::uint8_t> data = at >= image.size()
+                                                     ? std::span<const std::uint8_t>()
+                                                     : image.subspan(at, std::min(trackBytes, image.size() - at));
       emit(c, h, RenderTrack(c, h, data, layout.track, damage, perDisk));
     }
   }

@@ -39,7 +39,8 @@ RenderedTrack RenderTrack(std::uint16_t cylinder, std::uint16_t head, std::span<
     const double n = static_cast<double>(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
       if (i % kSpeedStep == 0) {
-        cell = options.cellNs / (1 + offset + wobble * std::sin(2 * std::numbers::pi * static_cast<double>(i) / n + phase));
+        const double turn = 2 * std::numbers::pi * static_cast<double>(i) / n;
+        cell = options.cellNs / (1 + offset + wobble * std::sin(turn + phase));
       }
       if (cells[i] != 0) {
         const double sigma = weakCells[i] ? options.weakJitterNs : options.jitterNs;

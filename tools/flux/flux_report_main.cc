@@ -85,7 +85,9 @@ int main(int argc, char** argv) {
         }
         ++(anyData ? damaged : unreadable);
         dropped += CountWords(truth, {});
-        last += CountWords(truth, anyData ? std::span<const std::uint8_t>(lastAttempt) : std::span<const std::uint8_t>());
+        const std::span<const std::uint8_t> lastData = anyData ? std::span<const std::uint8_t>(lastAttempt)
+                                                               : std::span<const std::uint8_t>();
+        last += CountWords(truth, lastData);
         SectorStatus status = SectorStatus::kNoData;
         for (int attempt = 0; attempt < 3 && status != SectorStatus::kGood; ++attempt) {
           status = kept->ReadSector(c, h, s, attempt, buffer.data());

@@ -98,7 +98,8 @@ void ScpWriter::AddTrack(std::uint16_t cylinder, std::uint16_t head, const Rende
       out.push_back(static_cast<std::uint8_t>(t));
       ++count;
     }
-    Put32(out, entry, static_cast<std::uint32_t>(std::max<double>(static_cast<double>(total), track.revolutionNs / kScpTickNs)));
+    const double indexTicks = std::max<double>(static_cast<double>(total), track.revolutionNs / kScpTickNs);
+    Put32(out, entry, static_cast<std::uint32_t>(indexTicks));
     Put32(out, entry + 4, count);
     Put32(out, entry + 8, static_cast<std::uint32_t>(start));
   }
