@@ -222,8 +222,10 @@ TEST(Td0Reader, AFileCutAnywhereIsRefused) {
     options.advancedCompression = advanced;
     options.comment = "a comment";
     const Bytes file = WriteTd0(disk, options);
-    // A compressed file cut within its last byte may still hold the end mark.
-    ExpectEveryCutRefused(&ParseTd0, Bytes(file.begin(), file.end() - (advanced ? 1 : 0)), {});
+    // Every cut before the end record's first byte (0xFF); in a compressed
+    // file the last four bytes hold the end record's bits and some before.
+    const std::size_t endRecord = advanced ? 4 : 3;
+    ExpectEveryCutRefused(&ParseTd0, Bytes(file.begin(), file.end() - endRecord), {});
   }
 }
 

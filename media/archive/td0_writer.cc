@@ -142,7 +142,13 @@ std::vector<std::uint8_t> WriteTd0(const DiskToWrite& disk, const Td0WriteOption
     body.push_back(static_cast<std::uint8_t>(TeleDiskCrc(trackHeader)));
     for (const SectorToWrite& s : track.sectors) PutSector(body, track, s, options.rawData);
   }
-  if (options.endMark) body.push_back(0xFF);
+  if (options.endMark) {
+    // A whole track header, as TeleDisk and libdsk write it (decoders
+    // derived from wteledsk leave the last bits of a compressed file unread).
+    const std::uint8_t end[3] = {0xFF, 0xFF, 0xFF};
+    body.insert(body.end(), end, end + 3);
+    body.push_back(static_cast<std::uint8_t>(TeleDiskCrc(end)));
+  }
 
   if (options.advancedCompression) body = EncodeLzhuf(body);
   header.insert(header.end(), body.begin(), body.end());
