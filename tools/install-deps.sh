@@ -11,6 +11,7 @@ packages=(
   hyperfine binutils
   gddrescue
   clang libclang-rt-14-dev
+  libdsk-utils
 )
 missing=()
 for p in "${packages[@]}"; do
