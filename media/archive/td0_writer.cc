@@ -32,8 +32,8 @@ std::uint8_t SizeCode(std::size_t size) {
 
 // TeleDisk's encodings of a sector's data, encoding byte first.
 std::vector<std::uint8_t> RawBlock(const std::vector<std::uint8_t>& data) {
-  std::vector<std::uint8_t> block{0};
-  block.insert(block.end(), data.begin(), data.end());
+  std::vector<std::uint8_t> block(data.size() + 1, 0);
+  std::copy(data.begin(), data.end(), block.begin() + 1);
   return block;
 }
 
