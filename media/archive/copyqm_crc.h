@@ -17,8 +17,9 @@ constexpr std::array<std::uint32_t, 64> CopyQmCrcTable() {
   return table;
 }
 
+inline constexpr std::array<std::uint32_t, 64> kCopyQmCrcTable = CopyQmCrcTable();
+
 constexpr std::uint32_t CopyQmCrc(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0) {
-  constexpr std::array<std::uint32_t, 64> kTable = CopyQmCrcTable();
-  for (std::uint8_t byte : bytes) crc = kTable[(crc ^ byte) & 0x3F] ^ crc >> 8;
+  for (std::uint8_t byte : bytes) crc = kCopyQmCrcTable[(crc ^ byte) & 0x3F] ^ crc >> 8;
   return crc;
 }

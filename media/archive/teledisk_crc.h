@@ -17,8 +17,9 @@ constexpr std::array<std::uint16_t, 256> TeleDiskCrcTable() {
   return table;
 }
 
+inline constexpr std::array<std::uint16_t, 256> kTeleDiskCrcTable = TeleDiskCrcTable();
+
 constexpr std::uint16_t TeleDiskCrc(std::span<const std::uint8_t> bytes, std::uint16_t crc = 0) {
-  constexpr std::array<std::uint16_t, 256> kTable = TeleDiskCrcTable();
-  for (std::uint8_t byte : bytes) crc = static_cast<std::uint16_t>(crc << 8 ^ kTable[(crc >> 8 ^ byte) & 0xFF]);
+  for (std::uint8_t byte : bytes) crc = static_cast<std::uint16_t>(crc << 8 ^ kTeleDiskCrcTable[(crc >> 8 ^ byte) & 0xFF]);
   return crc;
 }
