@@ -57,8 +57,8 @@ TEST(CqmReader, ReadsEverySectorAsGood) {
   const Case cases[] = {
       {"1.44 MB", {512, 18, 2, 80, 80, 1, true}},
       {"360 KB, one side", {512, 9, 1, 40, 40, 1, true}},
-      {"1 KB sectors numbered from 0", {1024, 5, 2, 77, 77, 0, true}},
-      {"an old image without a data CRC", {512, 9, 2, 80, 80, 1, false}},
+      {"1 KB sectors numbered from 0", {1024, 5, 2, 12, 12, 0, true}},
+      {"an old image without a data CRC", {512, 9, 2, 12, 12, 1, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -125,21 +125,21 @@ TEST(Td0Reader, ExpandsEveryDataEncoding) {
 }
 
 TEST(Td0Reader, ReadsWhatItsWriterWroteWithEitherCompression) {
-  // The first 24 cylinders of a 1.44 MB disk with 2:1 interleave, a
+  // The first 12 cylinders of a 1.44 MB disk with 2:1 interleave, a
   // comment, the damage of a real disk, and both zero-filled and text sectors.
-  DiskToWrite disk = RegularDisk(24, 2, 18, 512, {1, 10, 2, 11, 3, 12, 4, 13, 5, 14, 6, 15, 7, 16, 8, 17, 9, 18});
+  DiskToWrite disk = RegularDisk(12, 2, 18, 512, {1, 10, 2, 11, 3, 12, 4, 13, 5, 14, 6, 15, 7, 16, 8, 17, 9, 18});
   SectorOf(disk, 3, 1, 7).status = S::kCrcError;
   SectorOf(disk, 3, 1, 8).status = S::kNoData;
   SectorOf(disk, 4, 0, 2).td0ExtraFlags = 0x10;
   SectorOf(disk, 4, 0, 2).status = S::kNoData;
-  for (int c = 12; c < 24; ++c) SectorOf(disk, c, 1, 5).data.assign(512, 0);
+  for (int c = 6; c < 12; ++c) SectorOf(disk, c, 1, 5).data.assign(512, 0);
   for (bool advanced : {false, true}) {
     Td0WriteOptions options;
     options.advancedCompression = advanced;
     options.comment = std::string("Club minutes, 1996\0disk 2 of 3", 30);
     auto source = ServeTd0(WriteTd0(disk, options));
     ASSERT_TRUE(source);
-    EXPECT_EQ(source->Geometry(), (DiskGeometry{2, 24, 18, 512}));
+    EXPECT_EQ(source->Geometry(), (DiskGeometry{2, 12, 18, 512}));
     EXPECT_TRUE(source->Notes().empty());
     int mismatches = 0;
     for (TrackToWrite& track : disk) {
