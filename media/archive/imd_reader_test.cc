@@ -7,7 +7,7 @@
 
 #include "media/archive/archive_disks_for_test.h"
 #include "media/archive/imd_writer.h"
-#include "platform/scoped_temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "media/archive/imd_reader.h"
 #include "media/archive/td0_reader.h"
 #include "media/archive/td0_writer.h"
-#include "platform/scoped_temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

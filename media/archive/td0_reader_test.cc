@@ -9,7 +9,7 @@
 #include "media/archive/lzhuf_encoder.h"
 #include "media/archive/td0_writer.h"
 #include "media/archive/teledisk_crc.h"
-#include "platform/scoped_temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "media/archive/archive_disks_for_test.h"
 #include "media/archive/imd_reader.h"
-#include "platform/scoped_temp_dir.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
