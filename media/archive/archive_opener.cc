@@ -7,32 +7,33 @@
 
 #include "media/archive/archive_sector_source.h"
 
-bool ReadArchiveFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& problem) {
+bool ReadArchiveFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+  const std::string quoted = "'" + path + "'";
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    problem = "is a folder, not a disk image";
+    error = quoted + " is a directory";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    problem = std::strerror(errno);
+    error = "cannot open " + quoted + ": " + std::strerror(errno);
     return false;
   }
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   if (size < 0) {
-    problem = "cannot be read";
+    error = "cannot read " + quoted;
     return false;
   }
   if (static_cast<std::uintmax_t>(size) > kMaxArchiveFileBytes) {
-    problem = "is " + std::to_string(size >> 20) + " MB, too large for an archive of a floppy disk";
+    error = quoted + " is " + std::to_string(size >> 20) + " MB, too large for an archive of a floppy disk";
     return false;
   }
   bytes.resize(static_cast<std::size_t>(size));
   in.seekg(0);
   in.read(reinterpret_cast<char*>(bytes.data()), size);
   if (in.gcount() != size) {
-    problem = "cannot be read";
+    error = "cannot read " + quoted;
     return false;
   }
   return true;
@@ -40,19 +41,22 @@ bool ReadArchiveFile(const std::string& path, std::vector<std::uint8_t>& bytes, 
 
 std::unique_ptr<SectorSource> OpenArchive(const std::string& path, ArchiveParser parse, std::string* error,
                                           std::string* warning) {
-  std::string problem;
   std::vector<std::uint8_t> bytes;
+  std::string line;
+  if (!ReadArchiveFile(path, bytes, line)) {
+    if (error) *error = line;
+    return nullptr;
+  }
+  std::string problem;
   RecordedDisk disk;
   std::unique_ptr<ArchiveSectorSource> source;
-  if (ReadArchiveFile(path, bytes, problem) && parse(bytes, disk, problem)) {
-    source = ArchiveSectorSource::Create(std::move(disk), &problem);
-  }
+  if (parse(bytes, disk, problem)) source = ArchiveSectorSource::Create(std::move(disk), &problem);
   if (!source) {
-    if (error) *error = path + ": " + problem;
+    if (error) *error = "'" + path + "' " + problem;
     return nullptr;
   }
   if (warning && !source->Notes().empty()) {
-    std::string line = path + ":";
+    line = "'" + path + "':";
     const char* separator = " ";
     for (const std::string& note : source->Notes()) {
       line += separator + note;

@@ -18,15 +18,18 @@ inline constexpr std::uintmax_t kMaxArchiveFileBytes = 32u << 20;
 
 // Fills `disk` from the whole of an archive file's bytes. False when the
 // bytes are not that kind of archive, are cut short or are corrupt; then
-// `problem` says why in a few words, without the file's name.
+// `problem` says why in words that follow the file's name ("is cut short
+// inside its header").
 using ArchiveParser = bool (*)(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string& problem);
 
 // Reads the whole file at `path` into `bytes`. False when it cannot be read
-// or is larger than kMaxArchiveFileBytes; then `problem` says why.
-bool ReadArchiveFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& problem);
+// or is larger than kMaxArchiveFileBytes; then `error` says why in one line
+// naming the file.
+bool ReadArchiveFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
 
 // Opens the archive at `path` with `parse`. Null on failure, with `error`
-// set to "PATH: problem". On success `warning` gets "PATH: note; note..."
-// when the archive or its layout has anything to note, else stays as it is.
+// (if given) set to one line naming the file ("'PATH' problem"). On success
+// `warning` (if given) gets "'PATH': note; note..." when the archive or its
+// layout has anything to note, else is left as it is.
 std::unique_ptr<SectorSource> OpenArchive(const std::string& path, ArchiveParser parse, std::string* error,
                                           std::string* warning);

@@ -34,7 +34,7 @@ std::unique_ptr<ArchiveSectorSource> ArchiveSectorSource::Create(RecordedDisk di
   const bool empty = std::all_of(disk.tracks.begin(), disk.tracks.end(),
                                  [](const RecordedTrack& t) { return t.sectors.empty(); });
   if (empty) {
-    if (error) *error = "it holds no sectors";
+    if (error) *error = "holds no sectors";
     return nullptr;
   }
   std::unique_ptr<ArchiveSectorSource> source(new ArchiveSectorSource(std::move(disk)));

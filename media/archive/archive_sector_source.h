@@ -29,7 +29,8 @@
 
 class ArchiveSectorSource : public SectorSource {
  public:
-  // Serves `disk`. Null when it holds no sector; then `error` says so.
+  // Serves `disk`. Null when it holds no sector; then `error` says so in
+  // words that follow the file's name ("holds no sectors").
   static std::unique_ptr<ArchiveSectorSource> Create(RecordedDisk disk, std::string* error);
 
   DiskGeometry Geometry() const override { return geometry_; }

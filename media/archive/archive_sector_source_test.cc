@@ -204,7 +204,7 @@ TEST(ArchiveSectorSource, ADiskWithoutSectorsIsRefused) {
   for (RecordedDisk disk : {RecordedDisk{}, RecordedDisk{{RecordedTrack{}}, {}, 0, {}}}) {
     std::string problem;
     EXPECT_FALSE(ArchiveSectorSource::Create(disk, &problem));
-    EXPECT_EQ(problem, "it holds no sectors");
+    EXPECT_EQ(problem, "holds no sectors");
   }
 }
 

@@ -76,10 +76,10 @@ class CqmParser {
   }
 
   bool ReadHeader() {
-    if (!HasSignature(file_)) return Fail("not a CopyQM file (it does not begin with \"CQ\" 0x14)");
+    if (!HasSignature(file_)) return Fail("is not a CopyQM file (it does not begin with \"CQ\" 0x14)");
     std::span<const std::uint8_t> h;
-    if (!in_.Take(kHeaderBytes, h)) return Fail("cut short inside its header");
-    if (!HeaderSumsToZero(h)) return Fail("not a CopyQM file (its header fails its check)");
+    if (!in_.Take(kHeaderBytes, h)) return Fail("is cut short inside its header");
+    if (!HeaderSumsToZero(h)) return Fail("is not a CopyQM file (its header fails its check)");
     layout_.sectorSize = Word(h, kSectorSizeAt);
     layout_.sectorsPerTrack = Word(h, kSectorsPerTrackAt);
     layout_.heads = Word(h, kHeadsAt);
@@ -104,7 +104,7 @@ class CqmParser {
       return Fail("claims more sector data than any floppy disk holds");
     }
     std::span<const std::uint8_t> comment;
-    if (!in_.Take(Word(h, kCommentBytesAt), comment)) return Fail("cut short inside its comment");
+    if (!in_.Take(Word(h, kCommentBytesAt), comment)) return Fail("is cut short inside its comment");
     return true;
   }
 
@@ -137,7 +137,7 @@ class CqmParser {
 
   bool CutShort(std::size_t expanded) {
     const std::size_t track = expanded / layout_.TrackBytes();
-    return Fail("cut short inside the data of cylinder " + std::to_string(track / layout_.heads) + " head " +
+    return Fail("is cut short inside the data of cylinder " + std::to_string(track / layout_.heads) + " head " +
                 std::to_string(track % layout_.heads));
   }
 

@@ -118,16 +118,16 @@ TEST(CqmReader, RefusesWhatNoCopyQmFileHolds) {
     std::string problem;
   };
   const Case cases[] = {
-      {"another signature", Bytes{'C', 'Q', 0x13}, "not a CopyQM file (it does not begin with \"CQ\" 0x14)"},
-      {"a header cut short", Bytes(good.begin(), good.begin() + 132), "cut short inside its header"},
-      {"a header failing its sum", badSum, "not a CopyQM file (its header fails its check)"},
+      {"another signature", Bytes{'C', 'Q', 0x13}, "is not a CopyQM file (it does not begin with \"CQ\" 0x14)"},
+      {"a header cut short", Bytes(good.begin(), good.begin() + 132), "is cut short inside its header"},
+      {"a header failing its sum", badSum, "is not a CopyQM file (its header fails its check)"},
       {"sectors of 384 bytes", withHeader(0x03, 384), "has sectors of 384 bytes, which no floppy disk has"},
       {"3 heads", withHeader(0x12, 3), "gives the disk 3 heads"},
       {"no sectors per track", withHeader(0x10, 0), "gives tracks no sectors"},
       {"ids past 255", withHeader(0x71, 250, 1), "gives tracks sectors 251 to 259, which do not fit the sector ids 0-255"},
       {"no cylinders held", withHeader(0x5A, 0, 1), "holds no sectors"},
-      {"a comment cut short", withHeader(0x6F, 0xFFFF), "cut short inside its comment"},
-      {"data cut short", Bytes(good.begin(), good.end() - 1), "cut short inside the data of cylinder 1 head 1"},
+      {"a comment cut short", withHeader(0x6F, 0xFFFF), "is cut short inside its comment"},
+      {"data cut short", Bytes(good.begin(), good.end() - 1), "is cut short inside the data of cylinder 1 head 1"},
       {"a run of no bytes", zeroRun, "has a run of no bytes in its data: corrupt"},
   };
   for (const Case& c : cases) {
@@ -169,7 +169,7 @@ TEST(CqmReader, OpenNamesTheFileInItsWarning) {
   WriteWholeFile(dir / "used.cqm", WriteCqm(StampedImage(l), l));
   std::string error, warning;
   ASSERT_TRUE(OpenCqm(dir / "used.cqm", {}, &error, &warning)) << error;
-  EXPECT_EQ(warning, dir / "used.cqm: cylinders 40-79 are not in the image (CopyQM leaves unused ones out) and read as unreadable");
+  EXPECT_EQ(warning, "'" + (dir / "used.cqm") + "': cylinders 40-79 are not in the image (CopyQM leaves unused ones out) and read as unreadable");
 }
 
 }  // namespace

@@ -65,10 +65,10 @@ class ImdParser {
 
   bool SkipHeader() {
     if (file_.size() < kSignatureBytes || std::memcmp(file_.data(), kSignature, kSignatureBytes) != 0) {
-      return Fail("not an ImageDisk file (it does not begin with \"IMD \")");
+      return Fail("is not an ImageDisk file (it does not begin with \"IMD \")");
     }
     const auto end = std::find(file_.begin(), file_.end(), kCommentEnd);
-    if (end == file_.end()) return Fail("cut short inside its header (the comment has no end mark 0x1A)");
+    if (end == file_.end()) return Fail("is cut short inside its header (the comment has no end mark 0x1A)");
     std::span<const std::uint8_t> header;
     in_.Take(static_cast<std::size_t>(end - file_.begin()) + 1, header);
     return true;
@@ -77,16 +77,16 @@ class ImdParser {
   bool ReadTrack() {
     const std::string record = "track record " + std::to_string(disk_.tracks.size() + 1);
     std::span<const std::uint8_t> header;
-    if (!in_.Take(5, header)) return Fail("cut short inside the header of " + record);
+    if (!in_.Take(5, header)) return Fail("is cut short inside the header of " + record);
     const std::uint8_t cylinder = header[1];
     const std::uint8_t headFlags = header[2];
     const std::uint8_t count = header[3];
     const std::uint8_t sizeCode = header[4];
     const std::uint8_t head = headFlags & kHeadMask;
-    if (head > 1) return Fail(record + " names head " + std::to_string(head) + "; a floppy has heads 0 and 1");
+    if (head > 1) return Fail("names head " + std::to_string(head) + " in " + record + "; a floppy has heads 0 and 1");
     where_ = "cylinder " + std::to_string(cylinder) + " head " + std::to_string(head);
     if (sizeCode > kLargestSizeCode && sizeCode != kSizeTable) {
-      return Fail(where_ + " has an unknown sector size code " + std::to_string(sizeCode));
+      return Fail("has an unknown sector size code " + std::to_string(sizeCode) + " on " + where_);
     }
     if (disk_.tracks.size() == kMaxArchiveTracks) {
       return Fail("holds more than " + std::to_string(kMaxArchiveTracks) + " track records");
@@ -103,7 +103,7 @@ class ImdParser {
         std::uint16_t value = 0;
         if (!in_.U16(value)) return CutShort();
         if (value == 0 || value > kLargestTableSize) {
-          return Fail(where_ + " has a sector of " + std::to_string(value) + " bytes");
+          return Fail("has a sector of " + std::to_string(value) + " bytes on " + where_);
         }
         size = value;
       }
@@ -125,7 +125,7 @@ class ImdParser {
     std::uint8_t type = 0;
     if (!in_.U8(type)) return CutShort();
     if (type >= kRecordTypeCount) {
-      return Fail(where_ + " sector " + std::to_string(id) + " has an unknown record type " + std::to_string(type));
+      return Fail("has an unknown record type " + std::to_string(type) + " for sector " + std::to_string(id) + " of " + where_);
     }
     const RecordType& kind = kRecordTypes[type];
     sector.id = id;
@@ -142,7 +142,7 @@ class ImdParser {
     return true;
   }
 
-  bool CutShort() { return Fail("cut short inside the track of " + where_); }
+  bool CutShort() { return Fail("is cut short inside the track of " + where_); }
 
   std::span<const std::uint8_t> file_;
   ByteReader in_;

@@ -130,18 +130,18 @@ TEST(ImdReader, RefusesWhatNoImageDiskFileHolds) {
     std::string problem;
   };
   const Case cases[] = {
-      {"another signature", Text("IMG 1.18: x\x1A"), "not an ImageDisk file (it does not begin with \"IMD \")"},
+      {"another signature", Text("IMG 1.18: x\x1A"), "is not an ImageDisk file (it does not begin with \"IMD \")"},
       {"a comment without end", Text("IMD 1.18: 01/01/1990\r\nno end"),
-       "cut short inside its header (the comment has no end mark 0x1A)"},
-      {"a track header cut short", kHeader + Bytes{5, 0, 0}, "cut short inside the header of track record 1"},
-      {"a sector cut short", kHeader + TrackHeader(5, 2, 1, 1, 2) + Bytes{1, 1, 'x'}, "cut short inside the track of cylinder 2 head 1"},
-      {"a sector map cut short", kHeader + TrackHeader(5, 2, 1, 9, 2) + Bytes{1, 2}, "cut short inside the track of cylinder 2 head 1"},
+       "is cut short inside its header (the comment has no end mark 0x1A)"},
+      {"a track header cut short", kHeader + Bytes{5, 0, 0}, "is cut short inside the header of track record 1"},
+      {"a sector cut short", kHeader + TrackHeader(5, 2, 1, 1, 2) + Bytes{1, 1, 'x'}, "is cut short inside the track of cylinder 2 head 1"},
+      {"a sector map cut short", kHeader + TrackHeader(5, 2, 1, 9, 2) + Bytes{1, 2}, "is cut short inside the track of cylinder 2 head 1"},
       {"a second track cut short", kHeader + TrackHeader(5, 0, 0, 1, 2) + Bytes{1} + sector + TrackHeader(5, 0, 1, 1, 2),
-       "cut short inside the track of cylinder 0 head 1"},
-      {"record type 9", kHeader + TrackHeader(5, 0, 0, 1, 2) + Bytes{1, 9}, "cylinder 0 head 0 sector 1 has an unknown record type 9"},
-      {"head 2", kHeader + TrackHeader(5, 0, 2, 1, 2) + Bytes{1} + sector, "track record 1 names head 2; a floppy has heads 0 and 1"},
-      {"size code 7", kHeader + TrackHeader(5, 0, 0, 1, 7) + Bytes{1} + sector, "cylinder 0 head 0 has an unknown sector size code 7"},
-      {"a size of 0 in the table", kHeader + TrackHeader(5, 0, 0, 1, 0xFF) + Bytes{1, 0, 0, 0}, "cylinder 0 head 0 has a sector of 0 bytes"},
+       "is cut short inside the track of cylinder 0 head 1"},
+      {"record type 9", kHeader + TrackHeader(5, 0, 0, 1, 2) + Bytes{1, 9}, "has an unknown record type 9 for sector 1 of cylinder 0 head 0"},
+      {"head 2", kHeader + TrackHeader(5, 0, 2, 1, 2) + Bytes{1} + sector, "names head 2 in track record 1; a floppy has heads 0 and 1"},
+      {"size code 7", kHeader + TrackHeader(5, 0, 0, 1, 7) + Bytes{1} + sector, "has an unknown sector size code 7 on cylinder 0 head 0"},
+      {"a size of 0 in the table", kHeader + TrackHeader(5, 0, 0, 1, 0xFF) + Bytes{1, 0, 0, 0}, "has a sector of 0 bytes on cylinder 0 head 0"},
   };
   for (const Case& c : cases) {
     RecordedDisk disk;
@@ -180,13 +180,13 @@ TEST(ImdReader, OpenNamesTheFileInItsErrorAndWarning) {
   ScopedTempDir dir;
   std::string error, warning;
   EXPECT_FALSE(OpenImd(dir / "missing.imd", {}, &error, &warning));
-  EXPECT_EQ(error, dir / "missing.imd: No such file or directory");
+  EXPECT_EQ(error, "cannot open '" + (dir / "missing.imd") + "': No such file or directory");
   EXPECT_FALSE(OpenImd(dir.path(), {}, &error, &warning));
-  EXPECT_EQ(error, dir.path() + ": is a folder, not a disk image");
+  EXPECT_EQ(error, "'" + dir.path() + "' is a directory");
 
   WriteWholeFile(dir / "empty.imd", kHeader);
   EXPECT_FALSE(OpenImd(dir / "empty.imd", {}, &error, &warning));
-  EXPECT_EQ(error, dir / "empty.imd: it holds no sectors");
+  EXPECT_EQ(error, "'" + (dir / "empty.imd") + "' holds no sectors");
 
   DiskToWrite disk = RegularDisk(2, 2, 9, 512);
   disk[1].sectors.pop_back();
@@ -194,7 +194,7 @@ TEST(ImdReader, OpenNamesTheFileInItsErrorAndWarning) {
   error.clear();
   auto source = OpenImd(dir / "short.imd", {}, &error, &warning);
   ASSERT_TRUE(source) << error;
-  EXPECT_EQ(warning, dir / "short.imd: 1 track holds fewer than 9 sectors (the sectors they lack read as unreadable)");
+  EXPECT_EQ(warning, "'" + (dir / "short.imd") + "': 1 track holds fewer than 9 sectors (the sectors they lack read as unreadable)");
 }
 
 }  // namespace

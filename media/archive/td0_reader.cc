@@ -64,7 +64,7 @@ class Td0Parser {
     if (!ReadHeader() || !SkipComment()) return false;
     for (;;) {
       std::uint8_t count = 0;
-      if (!in_.U8(count)) return Fail("cut short before its end mark (a volume of a multi-volume set, or truncated)");
+      if (!in_.U8(count)) return Fail("is cut short before its end mark (a volume of a multi-volume set, or truncated)");
       if (count == kEndOfTracks) break;
       if (!ReadTrack(count)) return false;
     }
@@ -90,22 +90,22 @@ class Td0Parser {
   bool ReadHeader() {
     const bool advanced = HasSignature(file_, kAdvancedSignature);
     if (!advanced && !HasSignature(file_, kNormalSignature)) {
-      return Fail("not a TeleDisk file (it does not begin with \"TD\" or \"td\")");
+      return Fail("is not a TeleDisk file (it does not begin with \"TD\" or \"td\")");
     }
     std::span<const std::uint8_t> header;
-    if (!in_.Take(kHeaderBytes, header)) return Fail("cut short inside its header");
-    if (!HeaderPassesCheck(header)) return Fail("not a TeleDisk file (its header fails its check)");
+    if (!in_.Take(kHeaderBytes, header)) return Fail("is cut short inside its header");
+    if (!HeaderPassesCheck(header)) return Fail("is not a TeleDisk file (its header fails its check)");
     if (header[kVolumeAt] != 0) {
-      return Fail("volume " + std::to_string(header[kVolumeAt] + 1) +
+      return Fail("is volume " + std::to_string(header[kVolumeAt] + 1) +
                   " of a multi-volume TeleDisk set, which cannot be read on its own");
     }
     hasComment_ = (header[kSteppingAt] & kCommentFlag) != 0;
     if (!advanced) return true;
     if (header[kVersionAt] < kFirstLzhufVersion) {
-      return Fail("made with the advanced compression of TeleDisk before 2.0, which cannot be read");
+      return Fail("was made with the advanced compression of TeleDisk before 2.0, which cannot be read");
     }
     if (!DecodeLzhuf(file_.subspan(kHeaderBytes), kMaxExpandedBytes, expanded_)) {
-      return Fail("its advanced compression expands to more than any floppy disk holds: corrupt");
+      return Fail("expands to more than any floppy disk holds: its advanced compression is corrupt");
     }
     in_ = ByteReader(expanded_);
     return true;
@@ -116,19 +116,19 @@ class Td0Parser {
     std::span<const std::uint8_t> header, text;
     if (!in_.Take(kCommentHeaderBytes, header) ||
         !in_.Take(static_cast<std::size_t>(header[2] | header[3] << 8), text)) {
-      return Fail("cut short inside its comment");
+      return Fail("is cut short inside its comment");
     }
     return true;
   }
 
   bool ReadTrack(std::uint8_t count) {
     std::span<const std::uint8_t> rest;
-    if (!in_.Take(3, rest)) return Fail("cut short inside the header of track record " + std::to_string(disk_.tracks.size() + 1));
+    if (!in_.Take(3, rest)) return Fail("is cut short inside the header of track record " + std::to_string(disk_.tracks.size() + 1));
     const std::uint8_t header[3] = {count, rest[0], rest[1]};
     if ((TeleDiskCrc(header) & 0xFF) != rest[2]) ++failedTrackHeaders_;
     const std::uint8_t head = rest[1] & kHeadMask;
     if (head > 1) {
-      return Fail("track record " + std::to_string(disk_.tracks.size() + 1) + " names head " + std::to_string(head) +
+      return Fail("names head " + std::to_string(head) + " in track record " + std::to_string(disk_.tracks.size() + 1) +
                   "; a floppy has heads 0 and 1");
     }
     if (disk_.tracks.size() == kMaxArchiveTracks) {
@@ -157,7 +157,7 @@ class Td0Parser {
       track.sectors.push_back(sector);
       return true;
     }
-    whereSector_ = where_ + " sector " + std::to_string(sector.id);
+    whereSector_ = "sector " + std::to_string(sector.id) + " of " + where_;
     if (!ReadData(sector.size)) return false;
     sector.status = (flags & kCrcErrorFlag) != 0 ? SectorStatus::kCrcError : SectorStatus::kGood;
     if ((TeleDiskCrc(data_) & 0xFF) != header[5]) {
@@ -174,7 +174,7 @@ class Td0Parser {
     std::uint16_t blockBytes = 0;
     std::span<const std::uint8_t> block;
     if (!in_.U16(blockBytes) || !in_.Take(blockBytes, block)) return CutShort();
-    if (block.empty()) return Fail(whereSector_ + " has an empty data block");
+    if (block.empty()) return Fail("has an empty data block for " + whereSector_);
     ByteReader encoded(block.subspan(1));
     data_.clear();
     switch (block[0]) {
@@ -203,7 +203,7 @@ class Td0Parser {
         }
         break;
       default:
-        return Fail(whereSector_ + " has a data block of unknown encoding " + std::to_string(block[0]));
+        return Fail("has a data block of unknown encoding " + std::to_string(block[0]) + " for " + whereSector_);
     }
     if (data_.size() != size) return Corrupt();
     return true;
@@ -216,8 +216,8 @@ class Td0Parser {
     return true;
   }
 
-  bool CutShort() { return Fail("cut short inside the track of " + where_); }
-  bool Corrupt() { return Fail(whereSector_ + " has a corrupt data block"); }
+  bool CutShort() { return Fail("is cut short inside the track of " + where_); }
+  bool Corrupt() { return Fail("has a corrupt data block for " + whereSector_); }
 
   std::span<const std::uint8_t> file_;
   std::vector<std::uint8_t> expanded_;  // the stream after the header, when compressed

@@ -186,30 +186,30 @@ TEST(Td0Reader, RefusesWhatNoTeleDiskFileHolds) {
     std::string problem;
   };
   const Case cases[] = {
-      {"another signature", Bytes{'T', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "not a TeleDisk file (it does not begin with \"TD\" or \"td\")"},
-      {"a header failing its check", badHeader + TrackHeader(1, 0, 0) + sector + kEnd, "not a TeleDisk file (its header fails its check)"},
-      {"a header cut short", Bytes{'T', 'D', 0, 0}, "cut short inside its header"},
+      {"another signature", Bytes{'T', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "is not a TeleDisk file (it does not begin with \"TD\" or \"td\")"},
+      {"a header failing its check", badHeader + TrackHeader(1, 0, 0) + sector + kEnd, "is not a TeleDisk file (its header fails its check)"},
+      {"a header cut short", Bytes{'T', 'D', 0, 0}, "is cut short inside its header"},
       {"the second volume of a set", Header("TD", 21, 0, 1) + kEnd,
-       "volume 2 of a multi-volume TeleDisk set, which cannot be read on its own"},
+       "is volume 2 of a multi-volume TeleDisk set, which cannot be read on its own"},
       {"TeleDisk 1.x's advanced compression", Header("td", 15) + Bytes{1, 2, 3},
-       "made with the advanced compression of TeleDisk before 2.0, which cannot be read"},
+       "was made with the advanced compression of TeleDisk before 2.0, which cannot be read"},
       {"no end mark", Header() + TrackHeader(1, 0, 0) + sector,
-       "cut short before its end mark (a volume of a multi-volume set, or truncated)"},
+       "is cut short before its end mark (a volume of a multi-volume set, or truncated)"},
       {"no end mark, compressed", Header("td") + EncodeLzhuf(TrackHeader(1, 0, 0) + sector),
-       "cut short before its end mark (a volume of a multi-volume set, or truncated)"},
-      {"a comment cut short", Header("TD", 21, 0x80) + Bytes{0, 0, 50, 0, 96, 1, 1, 0, 0, 0, 'x'}, "cut short inside its comment"},
-      {"head 2", Header() + TrackHeader(1, 0, 2) + sector + kEnd, "track record 1 names head 2; a floppy has heads 0 and 1"},
-      {"a sector header cut short", Header() + TrackHeader(2, 5, 1) + sector + Bytes{5, 1, 2}, "cut short inside the track of cylinder 5 head 1"},
+       "is cut short before its end mark (a volume of a multi-volume set, or truncated)"},
+      {"a comment cut short", Header("TD", 21, 0x80) + Bytes{0, 0, 50, 0, 96, 1, 1, 0, 0, 0, 'x'}, "is cut short inside its comment"},
+      {"head 2", Header() + TrackHeader(1, 0, 2) + sector + kEnd, "names head 2 in track record 1; a floppy has heads 0 and 1"},
+      {"a sector header cut short", Header() + TrackHeader(2, 5, 1) + sector + Bytes{5, 1, 2}, "is cut short inside the track of cylinder 5 head 1"},
       {"a data block cut short", Header() + TrackHeader(1, 5, 1) + Bytes(sector.begin(), sector.end() - 9),
-       "cut short inside the track of cylinder 5 head 1"},
-      {"an empty data block", withBlock({}), "cylinder 0 head 0 sector 1 has an empty data block"},
-      {"an unknown encoding", withBlock({3, 0, 0}), "cylinder 0 head 0 sector 1 has a data block of unknown encoding 3"},
-      {"raw data too short", withBlock(Bytes{0} + Bytes(255, 'x')), "cylinder 0 head 0 sector 1 has a corrupt data block"},
-      {"pairs too many", withBlock({1, 129, 0, 'a', 'b'}), "cylinder 0 head 0 sector 1 has a corrupt data block"},
-      {"pairs too few", withBlock({1, 127, 0, 'a', 'b'}), "cylinder 0 head 0 sector 1 has a corrupt data block"},
-      {"a run past the sector", withBlock({2, 1, 129, 'a', 'b'}), "cylinder 0 head 0 sector 1 has a corrupt data block"},
-      {"a run of 2^15-byte blocks", withBlock({2, 15, 1, 'a', 'b'}), "cylinder 0 head 0 sector 1 has a corrupt data block"},
-      {"a run cut short", withBlock({2, 0, 10, 'a'}), "cylinder 0 head 0 sector 1 has a corrupt data block"},
+       "is cut short inside the track of cylinder 5 head 1"},
+      {"an empty data block", withBlock({}), "has an empty data block for sector 1 of cylinder 0 head 0"},
+      {"an unknown encoding", withBlock({3, 0, 0}), "has a data block of unknown encoding 3 for sector 1 of cylinder 0 head 0"},
+      {"raw data too short", withBlock(Bytes{0} + Bytes(255, 'x')), "has a corrupt data block for sector 1 of cylinder 0 head 0"},
+      {"pairs too many", withBlock({1, 129, 0, 'a', 'b'}), "has a corrupt data block for sector 1 of cylinder 0 head 0"},
+      {"pairs too few", withBlock({1, 127, 0, 'a', 'b'}), "has a corrupt data block for sector 1 of cylinder 0 head 0"},
+      {"a run past the sector", withBlock({2, 1, 129, 'a', 'b'}), "has a corrupt data block for sector 1 of cylinder 0 head 0"},
+      {"a run of 2^15-byte blocks", withBlock({2, 15, 1, 'a', 'b'}), "has a corrupt data block for sector 1 of cylinder 0 head 0"},
+      {"a run cut short", withBlock({2, 0, 10, 'a'}), "has a corrupt data block for sector 1 of cylinder 0 head 0"},
   };
   for (const Case& c : cases) EXPECT_EQ(Problem(c.file), c.problem) << c.what;
 }
@@ -254,7 +254,7 @@ TEST(Td0Reader, OpenNamesTheFileInItsError) {
   WriteWholeFile(dir / "cut.td0", Header() + TrackHeader(1, 0, 0));
   std::string error, warning;
   EXPECT_FALSE(OpenTd0(dir / "cut.td0", {}, &error, &warning));
-  EXPECT_EQ(error, dir / "cut.td0: cut short inside the track of cylinder 0 head 0");
+  EXPECT_EQ(error, "'" + (dir / "cut.td0") + "' is cut short inside the track of cylinder 0 head 0");
   EXPECT_EQ(warning, "");
 }
 
