@@ -1,6 +1,7 @@
 #include <array>
 #include <string>
 
+#include "media/archive/archive_formats.h"
 #include "media/flux/flux_formats.h"
 #include "media/image_format.h"
 #include "media/raw_image_source.h"
@@ -9,6 +10,9 @@ namespace {
 
 // Tried in this order; the raw image, which any file can be, comes last.
 const std::array kFormats = {
+    kImageDiskFormat,
+    kTeleDiskFormat,
+    kCopyQmFormat,
     kScpFormat,
     kHfeFormat,
     kKryoFluxFormat,
