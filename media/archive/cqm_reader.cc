@@ -54,9 +54,29 @@ class CqmParser {
   CqmParser(std::span<const std::uint8_t> file, RecordedDisk& disk) : file_(file), in_(file), disk_(disk) {}
 
   bool Run() {
-    if (!ReadHeader() || !Expand()) return false;
+    if (!ReadHeader()) return false;
+    std::vector<std::uint8_t> sector(layout_.sectorSize);
+    std::uint32_t crc = 0;
     for (unsigned cylinder = 0; cylinder < layout_.usedCylinders; ++cylinder) {
-      for (unsigned head = 0; head < layout_.heads; ++head) AddTrack(cylinder, head);
+      for (unsigned head = 0; head < layout_.heads; ++head) {
+        RecordedTrack track;
+        track.cylinder = static_cast<std::uint8_t>(cylinder);
+        track.head = static_cast<std::uint8_t>(head);
+        for (unsigned s = 0; s < layout_.sectorsPerTrack; ++s) {
+          if (!Expand(sector)) return false;
+          crc = CopyQmCrc(sector, crc);
+          RecordedSector recorded;
+          recorded.id = static_cast<std::uint8_t>(layout_.firstSector + s);
+          recorded.size = layout_.sectorSize;
+          recorded.status = SectorStatus::kGood;
+          if (!disk_.SetData(recorded, sector)) return Fail("holds more sector data than any floppy disk");
+          track.sectors.push_back(recorded);
+        }
+        disk_.tracks.push_back(std::move(track));
+      }
+    }
+    if (storedCrc_ != 0 && crc != storedCrc_) {
+      disk_.notes.push_back("its data fails the archive's own check (the sectors are read as they are)");
     }
     disk_.minCylinders = static_cast<std::uint16_t>(layout_.cylinders);
     if (layout_.usedCylinders < layout_.cylinders) {
@@ -108,31 +128,34 @@ class CqmParser {
     return true;
   }
 
-  // Expands the run-length coded sectors into the disk's data.
-  bool Expand() {
-    const std::size_t total = layout_.TrackBytes() * layout_.heads * layout_.usedCylinders;
-    std::vector<std::uint8_t> out;
-    out.reserve(total);
-    while (out.size() < total) {
-      std::uint16_t word = 0;
-      if (!in_.U16(word)) return CutShort(out.size());
-      const auto length = static_cast<std::int16_t>(word);
-      const std::size_t room = total - out.size();
-      if (length == 0) return Fail("has a run of no bytes in its data: corrupt");
-      if (length < 0) {
-        std::uint8_t byte = 0;
-        if (!in_.U8(byte)) return CutShort(out.size());
-        out.insert(out.end(), std::min<std::size_t>(room, static_cast<std::size_t>(-length)), byte);
+  // Fills `out` from the run-length coded stream: runs of one byte (a
+  // negative 16-bit length, then the byte) and literal bytes (a positive
+  // length, then the bytes), which may run across sectors.
+  bool Expand(std::span<std::uint8_t> out) {
+    std::size_t at = 0;
+    while (at < out.size()) {
+      if (runLeft_ == 0) {
+        std::uint16_t word = 0;
+        if (!in_.U16(word)) return CutShort(expanded_);
+        const auto length = static_cast<std::int16_t>(word);
+        if (length == 0) return Fail("has a run of no bytes in its data: corrupt");
+        repeated_ = length < 0;
+        runLeft_ = repeated_ ? static_cast<std::size_t>(-length) : static_cast<std::size_t>(length);
+        if (repeated_ && !in_.U8(runByte_)) return CutShort(expanded_);
+      }
+      const std::size_t n = std::min(runLeft_, out.size() - at);
+      if (repeated_) {
+        std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(at), n, runByte_);
       } else {
         std::span<const std::uint8_t> bytes;
-        if (!in_.Take(static_cast<std::size_t>(length), bytes)) return CutShort(out.size() + in_.Remaining());
-        out.insert(out.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(room, bytes.size())));
+        if (!in_.Take(n, bytes)) return CutShort(expanded_ + in_.Remaining());
+        std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
       }
+      at += n;
+      runLeft_ -= n;
+      expanded_ += n;
     }
-    if (CopyQmCrc(out) != storedCrc_ && storedCrc_ != 0) {
-      disk_.notes.push_back("its data fails the archive's own check (the sectors are read as they are)");
-    }
-    return disk_.AddData(out, dataStart_) || Fail("holds more sector data than any floppy disk");
+    return true;
   }
 
   bool CutShort(std::size_t expanded) {
@@ -141,28 +164,16 @@ class CqmParser {
                 std::to_string(track % layout_.heads));
   }
 
-  void AddTrack(unsigned cylinder, unsigned head) {
-    RecordedTrack track;
-    track.cylinder = static_cast<std::uint8_t>(cylinder);
-    track.head = static_cast<std::uint8_t>(head);
-    std::size_t offset = dataStart_ + (cylinder * layout_.heads + head) * layout_.TrackBytes();
-    for (unsigned s = 0; s < layout_.sectorsPerTrack; ++s, offset += layout_.sectorSize) {
-      RecordedSector sector;
-      sector.id = static_cast<std::uint8_t>(layout_.firstSector + s);
-      sector.size = layout_.sectorSize;
-      sector.status = SectorStatus::kGood;
-      sector.offset = offset;
-      track.sectors.push_back(sector);
-    }
-    disk_.tracks.push_back(std::move(track));
-  }
-
   std::span<const std::uint8_t> file_;
   ByteReader in_;
   RecordedDisk& disk_;
   Layout layout_;
   std::uint32_t storedCrc_ = 0;
-  std::size_t dataStart_ = 0;  // where the sectors begin in the disk's data
+  // The run being expanded: bytes left of it, and whether it repeats runByte_.
+  std::size_t runLeft_ = 0;
+  bool repeated_ = false;
+  std::uint8_t runByte_ = 0;
+  std::size_t expanded_ = 0;  // bytes expanded so far, for messages
   std::string problem_;
 };
 

@@ -138,7 +138,7 @@ class ImdParser {
     }
     std::span<const std::uint8_t> data;
     if (!in_.Take(size, data)) return CutShort();
-    if (!disk_.AddData(data, sector.offset)) return Fail("holds more sector data than any floppy disk");
+    if (!disk_.SetData(sector, data)) return Fail("holds more sector data than any floppy disk");
     return true;
   }
 

@@ -4,6 +4,7 @@
 // and CopyQM files fill one in; ArchiveSectorSource serves it as drive A:.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -56,6 +57,16 @@ struct RecordedDisk {
     if (bytes.size() > kMaxArchiveDataBytes - data.size()) return false;
     offset = data.size();
     data.insert(data.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+
+  // Gives `sector` the data `bytes`: a byte repeated (as most sectors of a
+  // disk are, blank) is kept as its fill, anything else added to `data`.
+  // False when that would pass kMaxArchiveDataBytes.
+  bool SetData(RecordedSector& sector, std::span<const std::uint8_t> bytes) {
+    sector.filled = !bytes.empty() && std::all_of(bytes.begin(), bytes.end(), [&](std::uint8_t b) { return b == bytes[0]; });
+    if (!sector.filled) return AddData(bytes, sector.offset);
+    sector.fill = bytes[0];
     return true;
   }
 };
