@@ -1,6 +1,9 @@
 #include "media/archive/td0_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "media/archive/archive_opener.h"
@@ -160,11 +163,11 @@ class Td0Parser {
     whereSector_ = "sector " + std::to_string(sector.id) + " of " + where_;
     if (!ReadData(sector.size)) return false;
     sector.status = (flags & kCrcErrorFlag) != 0 ? SectorStatus::kCrcError : SectorStatus::kGood;
-    if ((TeleDiskCrc(data_) & 0xFF) != header[5]) {
+    if (Check(sector.size) != header[5]) {
       ++failedSectors_;
       sector.status = SectorStatus::kCrcError;
     }
-    if (!disk_.AddData(data_, sector.offset)) return Fail("holds more sector data than any floppy disk");
+    if (!disk_.SetData(sector, data_)) return Fail("holds more sector data than any floppy disk");
     track.sectors.push_back(sector);
     return true;
   }
@@ -209,10 +212,22 @@ class Td0Parser {
     return true;
   }
 
+  // The low byte of data_'s CRC. Most sectors of a disk are blank, one byte
+  // repeated: their checks are worked out once for each byte and size.
+  std::uint8_t Check(std::uint32_t size) {
+    const bool blank = std::all_of(data_.begin(), data_.end(), [&](std::uint8_t b) { return b == data_[0]; });
+    if (!blank) return static_cast<std::uint8_t>(TeleDiskCrc(data_));
+    const auto [it, first] = blankChecks_.try_emplace({data_[0], size}, 0);
+    if (first) it->second = static_cast<std::uint8_t>(TeleDiskCrc(data_));
+    return it->second;
+  }
+
   // Appends `times` copies of `bytes` to data_, unless that passes `size`.
   bool Repeat(std::span<const std::uint8_t> bytes, std::size_t times, std::uint32_t size) {
     if (bytes.size() * times > size - data_.size()) return false;
-    for (std::size_t i = 0; i < times; ++i) data_.insert(data_.end(), bytes.begin(), bytes.end());
+    std::size_t at = data_.size();
+    data_.resize(at + bytes.size() * times);
+    for (std::size_t i = 0; i < times; ++i, at += bytes.size()) std::copy(bytes.begin(), bytes.end(), data_.begin() + static_cast<std::ptrdiff_t>(at));
     return true;
   }
 
@@ -226,7 +241,8 @@ class Td0Parser {
   bool hasComment_ = false;
   std::string where_;         // the track being read, for messages
   std::string whereSector_;  // the sector being read, for messages
-  std::vector<std::uint8_t> data_;
+  std::vector<std::uint8_t> data_;  // the sector being read, expanded
+  std::map<std::pair<std::uint8_t, std::uint32_t>, std::uint8_t> blankChecks_;
   std::size_t failedSectors_ = 0;
   std::size_t failedTrackHeaders_ = 0;
   std::string problem_;
