@@ -152,15 +152,22 @@ TEST(Td0Reader, ReadsWhatItsWriterWroteWithEitherCompression) {
 }
 
 TEST(Td0Reader, ASectorFailingTheArchivesCheckReadsAsDamaged) {
+  // Text sectors and blank ones (whose checks are shared).
   DiskToWrite disk = RegularDisk(2, 1, 4, 512);
   SectorOf(disk, 0, 0, 2).td0BadCheck = true;
   SectorOf(disk, 1, 0, 4).td0BadCheck = true;
+  for (int id : {1, 2, 3}) SectorOf(disk, 1, 0, id).data.assign(512, 0xF6);
+  SectorOf(disk, 1, 0, 2).td0BadCheck = true;
   auto source = ServeTd0(WriteTd0(disk));
   ASSERT_TRUE(source);
+  const std::vector<std::uint8_t> blank(512, 0xF6);
   EXPECT_EQ(ReadBack(*source, 0, 0, 1), Expect(S::kCrcError, StampedSector(0, 0, 2, 512)));
   EXPECT_EQ(ReadBack(*source, 1, 0, 3), Expect(S::kCrcError, StampedSector(1, 0, 4, 512)));
   EXPECT_EQ(ReadBack(*source, 0, 0, 0), Expect(S::kGood, StampedSector(0, 0, 1, 512)));
-  EXPECT_EQ(source->Notes(), std::vector<std::string>{"2 sectors fail the archive's own check (read as damaged)"});
+  EXPECT_EQ(ReadBack(*source, 1, 0, 0), Expect(S::kGood, blank));
+  EXPECT_EQ(ReadBack(*source, 1, 0, 1), Expect(S::kCrcError, blank));
+  EXPECT_EQ(ReadBack(*source, 1, 0, 2), Expect(S::kGood, blank));
+  EXPECT_EQ(source->Notes(), std::vector<std::string>{"3 sectors fail the archive's own check (read as damaged)"});
 }
 
 TEST(Td0Reader, ATrackHeaderFailingItsCheckIsNoted) {
