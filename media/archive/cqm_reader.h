@@ -19,6 +19,8 @@
 // The row functions of the "cqm" format (see media/image_format.h): a
 // CopyQM file begins with "CQ" 0x14 and a header whose bytes sum to 0.
 bool RecogniseCqm(const std::string& path, std::span<const std::uint8_t> head);
+// An archive records its own layout, and a damaged sector always comes
+// with its data: `options` changes nothing (the scan decides what to keep).
 std::unique_ptr<SectorSource> OpenCqm(const std::string& path, const MediaOptions& options, std::string* error,
                                       std::string* warning);
 

@@ -2,7 +2,8 @@
 // libdsk writes them, with its table of per-sector sizes): an "IMD " line,
 // a comment ending in 0x1A, then one record per track read, holding the
 // track's sector ids in the order found, optional maps of the ids' cylinder
-// and head, and each sector's record type and data. Record types:
+// and head (not needed: a sector is found by its id on the track it was
+// read from), and each sector's record type and data. Record types:
 //   0 data unavailable                              kNoData
 //   1 normal, 2 compressed (one byte repeated),
 //   3 deleted-data mark, 4 compressed deleted-data  kGood
@@ -25,6 +26,8 @@
 // The row functions of the "imd" format (see media/image_format.h): an
 // ImageDisk file begins with "IMD ".
 bool RecogniseImd(const std::string& path, std::span<const std::uint8_t> head);
+// An archive records its own layout, and a damaged sector always comes
+// with its data: `options` changes nothing (the scan decides what to keep).
 std::unique_ptr<SectorSource> OpenImd(const std::string& path, const MediaOptions& options, std::string* error,
                                       std::string* warning);
 

@@ -27,6 +27,8 @@
 // The row functions of the "td0" format (see media/image_format.h): a
 // TeleDisk file begins with "TD" or "td" and a header that passes its CRC.
 bool RecogniseTd0(const std::string& path, std::span<const std::uint8_t> head);
+// An archive records its own layout, and a damaged sector always comes
+// with its data: `options` changes nothing (the scan decides what to keep).
 std::unique_ptr<SectorSource> OpenTd0(const std::string& path, const MediaOptions& options, std::string* error,
                                       std::string* warning);
 
