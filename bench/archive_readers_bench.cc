@@ -37,7 +37,8 @@ Bytes ReadAll(const std::string& path) {
 }
 
 void WriteAll(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The text disk and its archives, made once.
@@ -97,7 +98,9 @@ void OpenAndReadAll(benchmark::State& state, Opener open, const std::string& pat
     int good = 0;
     for (std::uint16_t h = 0; h < kDisk.Heads; ++h) {
       for (std::uint16_t c = 0; c < kDisk.Cylinders; ++c) {
-        for (std::uint16_t s = 0; s < kDisk.SectorsPerTrack; ++s) good += source->ReadSector(c, h, s, 0, sector.data()) == SectorStatus::kGood;
+        for (std::uint16_t s = 0; s < kDisk.SectorsPerTrack; ++s) {
+          good += source->ReadSector(c, h, s, 0, sector.data()) == SectorStatus::kGood;
+        }
       }
     }
     benchmark::DoNotOptimize(good);
@@ -113,7 +116,8 @@ void BM_RawImage(benchmark::State& state) {
     for (std::uint16_t h = 0; h < kDisk.Heads; ++h) {
       for (std::uint16_t c = 0; c < kDisk.Cylinders; ++c) {
         for (std::uint16_t s = 0; s < kDisk.SectorsPerTrack; ++s) {
-          std::memcpy(sector.data(), image.data() + ImageSectorNumber(kDisk, c, h, s) * kDisk.BytesPerSector, sector.size());
+          std::memcpy(sector.data(), image.data() + ImageSectorNumber(kDisk, c, h, s) * kDisk.BytesPerSector,
+                      sector.size());
         }
       }
     }
@@ -124,7 +128,9 @@ void BM_RawImage(benchmark::State& state) {
 
 void BM_ImageDisk(benchmark::State& state) { OpenAndReadAll(state, &OpenImd, TheFiles().imd); }
 void BM_TeleDisk(benchmark::State& state) { OpenAndReadAll(state, &OpenTd0, TheFiles().td0); }
-void BM_TeleDiskAdvancedCompression(benchmark::State& state) { OpenAndReadAll(state, &OpenTd0, TheFiles().td0Advanced); }
+void BM_TeleDiskAdvancedCompression(benchmark::State& state) {
+  OpenAndReadAll(state, &OpenTd0, TheFiles().td0Advanced);
+}
 void BM_CopyQm(benchmark::State& state) { OpenAndReadAll(state, &OpenCqm, TheFiles().cqm); }
 
 BENCHMARK(BM_RawImage)->Unit(benchmark::kMillisecond);

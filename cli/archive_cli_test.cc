@@ -72,7 +72,8 @@ TEST_F(ArchiveCliTest, ArchivesLibdskWroteScanAsTheirRawImage) {
     const std::string raw = tmp_ / "disk.img";
     WriteWholeFile(raw, textDisk.substr(0, c.bytes));
     const std::string archive = tmp_ / "archive";  // recognised by content
-    ASSERT_TRUE(Dsktrans(std::string("-itype raw -otype ") + c.type + " -format " + c.layout + " " + raw + " " + archive));
+    ASSERT_TRUE(
+        Dsktrans(std::string("-itype raw -otype ") + c.type + " -format " + c.layout + " " + raw + " " + archive));
     for (const char* labels : {"", "--label-sectors"}) {
       SCOPED_TRACE(*labels ? "with sector labels" : "without sector labels");
       const Result fromRaw = Scan(std::string("--quiet ") + labels, raw);
@@ -175,9 +176,11 @@ TEST_F(ArchiveCliTest, AnArchiveThatCannotBeReadStopsTheScanWithOneLine) {
     std::string err;
   };
   const Case cases[] = {
-      {"", tmp_ / "cut.imd", "scrivlet-cli: '" + (tmp_ / "cut.imd") + "' is cut short inside the track of cylinder 0 head 1\n"},
+      {"", tmp_ / "cut.imd",
+       "scrivlet-cli: '" + (tmp_ / "cut.imd") + "' is cut short inside the track of cylinder 0 head 1\n"},
       {"--format=td0", kSamples + "/damaged-text.imd",
-       "scrivlet-cli: '" + kSamples + "/damaged-text.imd' is not a TeleDisk file (it does not begin with \"TD\" or \"td\")\n"},
+       "scrivlet-cli: '" + kSamples +
+           "/damaged-text.imd' is not a TeleDisk file (it does not begin with \"TD\" or \"td\")\n"},
       {"--format=cqm", kSamples + "/damaged-disk.img",
        "scrivlet-cli: '" + kSamples + "/damaged-disk.img' is not a CopyQM file (it does not begin with \"CQ\" 0x14)\n"},
   };

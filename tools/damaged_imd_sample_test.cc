@@ -54,7 +54,8 @@ TEST(DamagedImdSample, ItsDamageLiesInTheText) {
   ASSERT_EQ(source->Geometry(), (DiskGeometry{2, 80, 9, 512}));
   ASSERT_EQ(original.size(), 737280u);
   for (unsigned n = 0; n < 1440; ++n) {
-    const SectorRead read = ReadBack(*source, static_cast<int>(n / 18), static_cast<int>(n / 9 % 2), static_cast<int>(n % 9));
+    const SectorRead read =
+        ReadBack(*source, static_cast<int>(n / 18), static_cast<int>(n / 9 % 2), static_cast<int>(n % 9));
     const char* was = original.data() + n * 512;
     if (kUnavailable.count(n)) {
       EXPECT_EQ(read.status, S::kNoData) << "sector " << n;

@@ -82,7 +82,10 @@ inline std::ostream& operator<<(std::ostream& os, SectorStatus s) {
 inline std::ostream& operator<<(std::ostream& os, const SectorRead& r) {
   os << r.status;
   if (r.status != SectorStatus::kNoData) {
-    os << " \"" << std::string(r.data.begin(), r.data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(r.data.size(), 24))) << "...\"";
+    os << " \""
+       << std::string(r.data.begin(),
+                      r.data.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(r.data.size(), 24)))
+       << "...\"";
   }
   return os;
 }

@@ -109,8 +109,8 @@ void ArchiveSectorSource::Lay() {
     notes_.push_back(Counted(smaller, "sector holds", "sectors hold", "fewer than " + bytes + " (zeros follow)"));
   }
   if (larger > 0) {
-    notes_.push_back(
-        Counted(larger, "sector holds", "sectors hold", "more than " + bytes + " (only the first " + bytes + " are read)"));
+    notes_.push_back(Counted(larger, "sector holds", "sectors hold",
+                             "more than " + bytes + " (only the first " + bytes + " are read)"));
   }
   if (repeats > 0) {
     notes_.push_back(Counted(repeats, "sector repeats", "sectors repeat",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ class DiskBuilder {
     const RecordedTrack& t = disk_.tracks.back();
     return Sector(id, status, StampedSector(t.cylinder, t.head, id, size));
   }
+  // Good stamped sectors of 512 bytes, in the order of `ids`.
+  DiskBuilder& Stamped(std::initializer_list<int> ids) {
+    for (int id : ids) Stamped(id);
+    return *this;
+  }
   DiskBuilder& Filled(int id, std::uint8_t fill, std::uint32_t size = 512) {
     RecordedSector s;
     s.id = static_cast<std::uint8_t>(id);
@@ -62,8 +68,8 @@ std::vector<std::uint8_t> Stamp(int c, int h, int id, std::size_t size = 512) { 
 
 TEST(ArchiveSectorSource, FindsSectorsByIdInAnyInterleave) {
   auto source = DiskBuilder()
-                    .Track(0, 0).Stamped(1).Stamped(4).Stamped(7).Stamped(2).Stamped(5).Stamped(8).Stamped(3).Stamped(6).Stamped(9)
-                    .Track(0, 1).Stamped(9).Stamped(8).Stamped(7).Stamped(6).Stamped(5).Stamped(4).Stamped(3).Stamped(2).Stamped(1)
+                    .Track(0, 0).Stamped({1, 4, 7, 2, 5, 8, 3, 6, 9})
+                    .Track(0, 1).Stamped({9, 8, 7, 6, 5, 4, 3, 2, 1})
                     .Serve();
   for (int head = 0; head < 2; ++head) {
     for (int index = 0; index < 9; ++index) {
@@ -87,18 +93,25 @@ TEST(ArchiveSectorSource, GeometryComesFromTheRecordedTracks) {
     DiskGeometry geometry;
   };
   std::vector<Case> cases;
-  cases.push_back({"one side", std::move(DiskBuilder().Track(0, 0).Stamped(1).Stamped(2).Track(39, 0).Stamped(1)), {1, 40, 2, 512}});
-  cases.push_back({"two sides", std::move(DiskBuilder().Track(0, 0).Stamped(1).Track(2, 1).Stamped(1)), {2, 3, 1, 512}});
+  cases.push_back({"one side",
+                   std::move(DiskBuilder().Track(0, 0).Stamped(1).Stamped(2).Track(39, 0).Stamped(1)),
+                   {1, 40, 2, 512}});
+  cases.push_back(
+      {"two sides", std::move(DiskBuilder().Track(0, 0).Stamped(1).Track(2, 1).Stamped(1)), {2, 3, 1, 512}});
   cases.push_back({"the fullest track sets the sectors",
                    std::move(DiskBuilder().Track(0, 0).Stamped(1).Track(0, 1).Stamped(1).Stamped(2).Stamped(3)),
                    {2, 1, 3, 512}});
-  cases.push_back({"the commonest size sets the bytes",
-                   std::move(DiskBuilder().Track(0, 0).Stamped(1, S::kGood, 1024).Stamped(2, S::kGood, 256).Stamped(3, S::kGood, 256)),
-                   {1, 1, 3, 256}});
+  cases.push_back(
+      {"the commonest size sets the bytes",
+       std::move(
+           DiskBuilder().Track(0, 0).Stamped(1, S::kGood, 1024).Stamped(2, S::kGood, 256).Stamped(3, S::kGood, 256)),
+       {1, 1, 3, 256}});
   cases.push_back({"of sizes equally common, the larger",
                    std::move(DiskBuilder().Track(0, 0).Stamped(1, S::kGood, 256).Stamped(2, S::kGood, 1024)),
                    {1, 1, 2, 1024}});
-  cases.push_back({"unused cylinders at the end", std::move(DiskBuilder().Track(0, 0).Stamped(1).MinCylinders(80)), {1, 80, 1, 512}});
+  cases.push_back({"unused cylinders at the end",
+                   std::move(DiskBuilder().Track(0, 0).Stamped(1).MinCylinders(80)),
+                   {1, 80, 1, 512}});
   cases.push_back({"a repeated id is one sector",
                    std::move(DiskBuilder().Track(0, 0).Stamped(1).Stamped(1).Stamped(2)), {1, 1, 2, 512}});
   cases.push_back({"a track recorded twice is one track",
@@ -110,7 +123,12 @@ TEST(ArchiveSectorSource, GeometryComesFromTheRecordedTracks) {
 }
 
 TEST(ArchiveSectorSource, KeepsEachSectorsStatus) {
-  auto source = DiskBuilder().Track(0, 0).Stamped(1, S::kGood).Stamped(2, S::kCrcError).Sector(3, S::kNoData, Stamp(0, 0, 3)).Serve();
+  auto source = DiskBuilder()
+                    .Track(0, 0)
+                    .Stamped(1, S::kGood)
+                    .Stamped(2, S::kCrcError)
+                    .Sector(3, S::kNoData, Stamp(0, 0, 3))
+                    .Serve();
   EXPECT_EQ(ReadBack(*source, 0, 0, 0), Expect(S::kGood, Stamp(0, 0, 1)));
   EXPECT_EQ(ReadBack(*source, 0, 0, 1), Expect(S::kCrcError, Stamp(0, 0, 2)));
   EXPECT_EQ(ReadBack(*source, 0, 0, 2), Expect(S::kNoData));
@@ -147,7 +165,8 @@ TEST(ArchiveSectorSource, ReadsTheBestCopyOfARepeatedId) {
   for (const Case& c : cases) {
     auto source = DiskBuilder().Track(0, 0).Sector(1, c.firstStatus, first).Sector(1, c.secondStatus, second).Serve();
     EXPECT_EQ(ReadBack(*source, 0, 0, 0), c.read) << c.what;
-    EXPECT_EQ(source->Notes(), std::vector<std::string>{"1 sector repeats the id of another on its track (the best copy is read)"})
+    EXPECT_EQ(source->Notes(),
+              std::vector<std::string>{"1 sector repeats the id of another on its track (the best copy is read)"})
         << c.what;
   }
 }

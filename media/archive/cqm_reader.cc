@@ -112,7 +112,9 @@ class CqmParser {
     if (size < kSmallestSector || size > kLargestSector || (size & (size - 1)) != 0) {
       return Fail("has sectors of " + std::to_string(size) + " bytes, which no floppy disk has");
     }
-    if (layout_.heads < 1 || layout_.heads > 2) return Fail("gives the disk " + std::to_string(layout_.heads) + " heads");
+    if (layout_.heads < 1 || layout_.heads > 2) {
+      return Fail("gives the disk " + std::to_string(layout_.heads) + " heads");
+    }
     if (layout_.sectorsPerTrack == 0) return Fail("gives tracks no sectors");
     if (layout_.firstSector + layout_.sectorsPerTrack > 256) {
       return Fail("gives tracks sectors " + std::to_string(layout_.firstSector) + " to " +

@@ -42,7 +42,8 @@ void ExpectStampedSectors(SectorSource& source, const CqmLayout& l, int cylinder
   for (int c = 0; c < cylinders; ++c) {
     for (int h = 0; h < l.heads; ++h) {
       for (int s = 0; s < l.sectorsPerTrack; ++s) {
-        mismatches += ReadBack(source, c, h, s) != Expect(S::kGood, StampedSector(c, h, l.firstSector + s, l.sectorSize));
+        mismatches +=
+            ReadBack(source, c, h, s) != Expect(S::kGood, StampedSector(c, h, l.firstSector + s, l.sectorSize));
       }
     }
   }
@@ -80,7 +81,8 @@ TEST(CqmReader, CylindersLeftOutReadAsUnreadable) {
   EXPECT_EQ(ReadBack(*source, 30, 0, 0), Expect(S::kNoData));
   EXPECT_EQ(ReadBack(*source, 79, 1, 8), Expect(S::kNoData));
   EXPECT_EQ(source->Notes(),
-            std::vector<std::string>{"cylinders 30-79 are not in the image (CopyQM leaves unused ones out) and read as unreadable"});
+            std::vector<std::string>{
+                "cylinders 30-79 are not in the image (CopyQM leaves unused ones out) and read as unreadable"});
 }
 
 TEST(CqmReader, DataFailingTheArchivesCheckIsReadAndNoted) {
@@ -94,7 +96,8 @@ TEST(CqmReader, DataFailingTheArchivesCheckIsReadAndNoted) {
   Bytes changed = StampedSector(0, 0, 1, 512);
   changed[0] ^= 0x20;
   EXPECT_EQ(ReadBack(*source, 0, 0, 0), Expect(S::kGood, changed));
-  EXPECT_EQ(source->Notes(), std::vector<std::string>{"its data fails the archive's own check (the sectors are read as they are)"});
+  EXPECT_EQ(source->Notes(),
+            std::vector<std::string>{"its data fails the archive's own check (the sectors are read as they are)"});
 }
 
 TEST(CqmReader, RefusesWhatNoCopyQmFileHolds) {
@@ -124,7 +127,8 @@ TEST(CqmReader, RefusesWhatNoCopyQmFileHolds) {
       {"sectors of 384 bytes", withHeader(0x03, 384), "has sectors of 384 bytes, which no floppy disk has"},
       {"3 heads", withHeader(0x12, 3), "gives the disk 3 heads"},
       {"no sectors per track", withHeader(0x10, 0), "gives tracks no sectors"},
-      {"ids past 255", withHeader(0x71, 250, 1), "gives tracks sectors 251 to 259, which do not fit the sector ids 0-255"},
+      {"ids past 255", withHeader(0x71, 250, 1),
+       "gives tracks sectors 251 to 259, which do not fit the sector ids 0-255"},
       {"no cylinders held", withHeader(0x5A, 0, 1), "holds no sectors"},
       {"a comment cut short", withHeader(0x6F, 0xFFFF), "is cut short inside its comment"},
       {"data cut short", Bytes(good.begin(), good.end() - 1), "is cut short inside the data of cylinder 1 head 1"},
@@ -169,7 +173,9 @@ TEST(CqmReader, OpenNamesTheFileInItsWarning) {
   WriteWholeFile(dir / "used.cqm", WriteCqm(StampedImage(l), l));
   std::string error, warning;
   ASSERT_TRUE(OpenCqm(dir / "used.cqm", {}, &error, &warning)) << error;
-  EXPECT_EQ(warning, "'" + (dir / "used.cqm") + "': cylinders 40-79 are not in the image (CopyQM leaves unused ones out) and read as unreadable");
+  EXPECT_EQ(warning,
+            "'" + (dir / "used.cqm") +
+                "': cylinders 40-79 are not in the image (CopyQM leaves unused ones out) and read as unreadable");
 }
 
 }  // namespace

@@ -26,8 +26,10 @@ void PutLength(std::vector<std::uint8_t>& out, int length) {
 
 std::vector<std::uint8_t> WriteCqm(std::span<const std::uint8_t> image, const CqmLayout& layout,
                                    const std::string& comment) {
-  const std::size_t bytes = std::size_t{layout.sectorSize} * layout.sectorsPerTrack * layout.heads * layout.usedCylinders;
-  std::vector<std::uint8_t> data(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(std::min(bytes, image.size())));
+  const std::size_t bytes =
+      std::size_t{layout.sectorSize} * layout.sectorsPerTrack * layout.heads * layout.usedCylinders;
+  std::vector<std::uint8_t> data(image.begin(),
+                                 image.begin() + static_cast<std::ptrdiff_t>(std::min(bytes, image.size())));
   data.resize(bytes, 0);
 
   std::vector<std::uint8_t> out;
@@ -70,7 +72,8 @@ std::vector<std::uint8_t> WriteCqm(std::span<const std::uint8_t> image, const Cq
       ++end;
     }
     PutLength(out, static_cast<int>(end - at));
-    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at), data.begin() + static_cast<std::ptrdiff_t>(end));
+    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+               data.begin() + static_cast<std::ptrdiff_t>(end));
     at = end;
   }
   return out;

@@ -125,7 +125,8 @@ class ImdParser {
     std::uint8_t type = 0;
     if (!in_.U8(type)) return CutShort();
     if (type >= kRecordTypeCount) {
-      return Fail("has an unknown record type " + std::to_string(type) + " for sector " + std::to_string(id) + " of " + where_);
+      return Fail("has an unknown record type " + std::to_string(type) + " for sector " + std::to_string(id) + " of " +
+                  where_);
     }
     const RecordType& kind = kRecordTypes[type];
     sector.id = id;

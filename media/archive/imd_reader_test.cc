@@ -90,9 +90,9 @@ TEST(ImdReader, SkipsTheCylinderAndHeadMaps) {
 TEST(ImdReader, ReadsATableOfSectorSizes) {
   // libdsk's form for a track of mixed sizes: size code 0xFF, then a 16-bit
   // size per sector after the maps.
-  const Bytes file = kHeader + TrackHeader(5, 0, 1, 3, 0xFF) + Bytes{1, 2, 3} + Bytes{0x00, 0x02, 0x00, 0x02, 0x00, 0x01} +
-                     Bytes{1} + StampedSector(0, 1, 1, 512) + Bytes{5} + StampedSector(0, 1, 2, 512) + Bytes{1} +
-                     StampedSector(0, 1, 3, 256);
+  const Bytes file = kHeader + TrackHeader(5, 0, 1, 3, 0xFF) + Bytes{1, 2, 3} +
+                     Bytes{0x00, 0x02, 0x00, 0x02, 0x00, 0x01} + Bytes{1} + StampedSector(0, 1, 1, 512) + Bytes{5} +
+                     StampedSector(0, 1, 2, 512) + Bytes{1} + StampedSector(0, 1, 3, 256);
   auto source = ServeImd(file);
   ASSERT_TRUE(source);
   EXPECT_EQ(source->Geometry(), (DiskGeometry{2, 1, 3, 512}));
@@ -134,14 +134,21 @@ TEST(ImdReader, RefusesWhatNoImageDiskFileHolds) {
       {"a comment without end", Text("IMD 1.18: 01/01/1990\r\nno end"),
        "is cut short inside its header (the comment has no end mark 0x1A)"},
       {"a track header cut short", kHeader + Bytes{5, 0, 0}, "is cut short inside the header of track record 1"},
-      {"a sector cut short", kHeader + TrackHeader(5, 2, 1, 1, 2) + Bytes{1, 1, 'x'}, "is cut short inside the track of cylinder 2 head 1"},
-      {"a sector map cut short", kHeader + TrackHeader(5, 2, 1, 9, 2) + Bytes{1, 2}, "is cut short inside the track of cylinder 2 head 1"},
-      {"a second track cut short", kHeader + TrackHeader(5, 0, 0, 1, 2) + Bytes{1} + sector + TrackHeader(5, 0, 1, 1, 2),
+      {"a sector cut short", kHeader + TrackHeader(5, 2, 1, 1, 2) + Bytes{1, 1, 'x'},
+       "is cut short inside the track of cylinder 2 head 1"},
+      {"a sector map cut short", kHeader + TrackHeader(5, 2, 1, 9, 2) + Bytes{1, 2},
+       "is cut short inside the track of cylinder 2 head 1"},
+      {"a second track cut short",
+       kHeader + TrackHeader(5, 0, 0, 1, 2) + Bytes{1} + sector + TrackHeader(5, 0, 1, 1, 2),
        "is cut short inside the track of cylinder 0 head 1"},
-      {"record type 9", kHeader + TrackHeader(5, 0, 0, 1, 2) + Bytes{1, 9}, "has an unknown record type 9 for sector 1 of cylinder 0 head 0"},
-      {"head 2", kHeader + TrackHeader(5, 0, 2, 1, 2) + Bytes{1} + sector, "names head 2 in track record 1; a floppy has heads 0 and 1"},
-      {"size code 7", kHeader + TrackHeader(5, 0, 0, 1, 7) + Bytes{1} + sector, "has an unknown sector size code 7 on cylinder 0 head 0"},
-      {"a size of 0 in the table", kHeader + TrackHeader(5, 0, 0, 1, 0xFF) + Bytes{1, 0, 0, 0}, "has a sector of 0 bytes on cylinder 0 head 0"},
+      {"record type 9", kHeader + TrackHeader(5, 0, 0, 1, 2) + Bytes{1, 9},
+       "has an unknown record type 9 for sector 1 of cylinder 0 head 0"},
+      {"head 2", kHeader + TrackHeader(5, 0, 2, 1, 2) + Bytes{1} + sector,
+       "names head 2 in track record 1; a floppy has heads 0 and 1"},
+      {"size code 7", kHeader + TrackHeader(5, 0, 0, 1, 7) + Bytes{1} + sector,
+       "has an unknown sector size code 7 on cylinder 0 head 0"},
+      {"a size of 0 in the table", kHeader + TrackHeader(5, 0, 0, 1, 0xFF) + Bytes{1, 0, 0, 0},
+       "has a sector of 0 bytes on cylinder 0 head 0"},
   };
   for (const Case& c : cases) {
     RecordedDisk disk;
@@ -194,7 +201,8 @@ TEST(ImdReader, OpenNamesTheFileInItsErrorAndWarning) {
   error.clear();
   auto source = OpenImd(dir / "short.imd", {}, &error, &warning);
   ASSERT_TRUE(source) << error;
-  EXPECT_EQ(warning, "'" + (dir / "short.imd") + "': 1 track holds fewer than 9 sectors (the sectors they lack read as unreadable)");
+  EXPECT_EQ(warning, "'" + (dir / "short.imd") +
+                         "': 1 track holds fewer than 9 sectors (the sectors they lack read as unreadable)");
 }
 
 }  // namespace

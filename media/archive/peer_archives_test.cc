@@ -90,11 +90,12 @@ TEST(PeerArchives, DsktransArchivesOfATextDiskReadAsItsRawImage) {
     WriteWholeFile(dir / "disk.img", raw);
     // Named as none of them: recognised by content.
     const std::string archive = dir / "archive.bin";
-    ASSERT_TRUE(Dsktrans(std::string("-itype raw -otype ") + c.format.dsktransType + " -format " + c.dsktransFormat + " " +
-                         (dir / "disk.img") + " " + archive));
+    ASSERT_TRUE(Dsktrans(std::string("-itype raw -otype ") + c.format.dsktransType + " -format " + c.dsktransFormat +
+                         " " + (dir / "disk.img") + " " + archive));
     const Bytes head = ReadBytes(archive);
     for (const Format& f : formats) {
-      EXPECT_EQ(f.recognise(archive, std::span(head).first(std::min(head.size(), kRecogniseBytes))), f.open == c.format.open)
+      EXPECT_EQ(f.recognise(archive, std::span(head).first(std::min(head.size(), kRecogniseBytes))),
+                f.open == c.format.open)
           << "recognised as " << f.dsktransType;
     }
     std::string error, warning;

@@ -64,7 +64,8 @@ struct RecordedDisk {
   // disk are, blank) is kept as its fill, anything else added to `data`.
   // False when that would pass kMaxArchiveDataBytes.
   bool SetData(RecordedSector& sector, std::span<const std::uint8_t> bytes) {
-    sector.filled = !bytes.empty() && std::all_of(bytes.begin(), bytes.end(), [&](std::uint8_t b) { return b == bytes[0]; });
+    sector.filled =
+        !bytes.empty() && std::all_of(bytes.begin(), bytes.end(), [&](std::uint8_t b) { return b == bytes[0]; });
     if (!sector.filled) return AddData(bytes, sector.offset);
     sector.fill = bytes[0];
     return true;

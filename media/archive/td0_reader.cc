@@ -50,7 +50,8 @@ bool HasSignature(std::span<const std::uint8_t> bytes, const char* signature) {
 }
 
 bool HeaderPassesCheck(std::span<const std::uint8_t> bytes) {
-  const std::uint16_t stored = static_cast<std::uint16_t>(bytes[kCheckedHeaderBytes] | bytes[kCheckedHeaderBytes + 1] << 8);
+  const std::uint16_t stored =
+      static_cast<std::uint16_t>(bytes[kCheckedHeaderBytes] | bytes[kCheckedHeaderBytes + 1] << 8);
   return TeleDiskCrc(bytes.first(kCheckedHeaderBytes)) == stored;
 }
 
@@ -67,7 +68,9 @@ class Td0Parser {
     if (!ReadHeader() || !SkipComment()) return false;
     for (;;) {
       std::uint8_t count = 0;
-      if (!in_.U8(count)) return Fail("is cut short before its end mark (a volume of a multi-volume set, or truncated)");
+      if (!in_.U8(count)) {
+        return Fail("is cut short before its end mark (a volume of a multi-volume set, or truncated)");
+      }
       if (count == kEndOfTracks) break;
       if (!ReadTrack(count)) return false;
     }
@@ -126,7 +129,9 @@ class Td0Parser {
 
   bool ReadTrack(std::uint8_t count) {
     std::span<const std::uint8_t> rest;
-    if (!in_.Take(3, rest)) return Fail("is cut short inside the header of track record " + std::to_string(disk_.tracks.size() + 1));
+    if (!in_.Take(3, rest)) {
+      return Fail("is cut short inside the header of track record " + std::to_string(disk_.tracks.size() + 1));
+    }
     const std::uint8_t header[3] = {count, rest[0], rest[1]};
     if ((TeleDiskCrc(header) & 0xFF) != rest[2]) ++failedTrackHeaders_;
     const std::uint8_t head = rest[1] & kHeadMask;
@@ -199,9 +204,10 @@ class Td0Parser {
           std::uint8_t kind = 0, n = 0;
           std::span<const std::uint8_t> bytes;
           if (!encoded.U8(kind) || !encoded.U8(n)) return Corrupt();
-          const bool ok = kind == kLiteralRun ? encoded.Take(n, bytes) && Repeat(bytes, 1, size)
-                                              : kind <= kLargestRunShift && encoded.Take(std::size_t{1} << kind, bytes) &&
-                                                    Repeat(bytes, n, size);
+          const bool ok =
+              kind == kLiteralRun
+                  ? encoded.Take(n, bytes) && Repeat(bytes, 1, size)
+                  : kind <= kLargestRunShift && encoded.Take(std::size_t{1} << kind, bytes) && Repeat(bytes, n, size);
           if (!ok) return Corrupt();
         }
         break;
@@ -227,7 +233,9 @@ class Td0Parser {
     if (bytes.size() * times > size - data_.size()) return false;
     std::size_t at = data_.size();
     data_.resize(at + bytes.size() * times);
-    for (std::size_t i = 0; i < times; ++i, at += bytes.size()) std::copy(bytes.begin(), bytes.end(), data_.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t i = 0; i < times; ++i, at += bytes.size()) {
+      std::copy(bytes.begin(), bytes.end(), data_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     return true;
   }
 

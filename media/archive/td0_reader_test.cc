@@ -24,8 +24,18 @@ Bytes operator+(Bytes a, const Bytes& b) {
 // A TeleDisk header written out by hand: signature, volume 0, check 0,
 // `version`, 250 kbps, 3.5" drive, `stepping`, not DOS mode, two sides,
 // and its CRC.
-Bytes Header(const char* signature = "TD", std::uint8_t version = 21, std::uint8_t stepping = 0, std::uint8_t volume = 0) {
-  Bytes h = {static_cast<std::uint8_t>(signature[0]), static_cast<std::uint8_t>(signature[1]), volume, 0, version, 0, 4, stepping, 0, 2};
+Bytes Header(const char* signature = "TD", std::uint8_t version = 21, std::uint8_t stepping = 0,
+             std::uint8_t volume = 0) {
+  Bytes h = {static_cast<std::uint8_t>(signature[0]),
+             static_cast<std::uint8_t>(signature[1]),
+             volume,
+             0,
+             version,
+             0,
+             4,
+             stepping,
+             0,
+             2};
   const std::uint16_t crc = TeleDiskCrc(h);
   h.push_back(static_cast<std::uint8_t>(crc));
   h.push_back(static_cast<std::uint8_t>(crc >> 8));
@@ -40,8 +50,9 @@ Bytes TrackHeader(int count, int cylinder, int head) {
 
 // A sector header and raw data block for `data` (none when empty).
 Bytes Sector(int cylinder, int head, int id, int sizeCode, int flags, const Bytes& data) {
-  Bytes s = {static_cast<std::uint8_t>(cylinder), static_cast<std::uint8_t>(head), static_cast<std::uint8_t>(id),
-             static_cast<std::uint8_t>(sizeCode), static_cast<std::uint8_t>(flags), static_cast<std::uint8_t>(TeleDiskCrc(data))};
+  Bytes s = {static_cast<std::uint8_t>(cylinder), static_cast<std::uint8_t>(head),
+             static_cast<std::uint8_t>(id),       static_cast<std::uint8_t>(sizeCode),
+             static_cast<std::uint8_t>(flags),    static_cast<std::uint8_t>(TeleDiskCrc(data))};
   if (data.empty()) return s;
   const std::size_t block = data.size() + 1;
   return s + Bytes{static_cast<std::uint8_t>(block), static_cast<std::uint8_t>(block >> 8), 0} + data;
@@ -110,7 +121,8 @@ TEST(Td0Reader, ExpandsEveryDataEncoding) {
       {"raw", Bytes{0} + StampedSector(0, 0, 1, 512), StampedSector(0, 0, 1, 512)},
       {"one repeated pair", {1, 0x00, 0x01, 'q', 'q'}, alike},
       {"repeated pairs in two entries", {1, 0x40, 0x00, 'q', 'q', 0xC0, 0x00, 'q', 'q'}, alike},
-      {"a literal run and a repeated pair", Bytes{2, 0, 10} + Bytes{'D', 'e', 'a', 'r', ' ', 'S', 'i', 'r', ',', ' '} + Bytes{1, 251, ' ', ' '}, runs},
+      {"a literal run and a repeated pair",
+       Bytes{2, 0, 10} + Bytes{'D', 'e', 'a', 'r', ' ', 'S', 'i', 'r', ',', ' '} + Bytes{1, 251, ' ', ' '}, runs},
       {"a repeated block of 8 bytes", {2, 3, 64, 'q', 'q', 'q', 'q', 'q', 'q', 'q', 'q'}, alike},
   };
   for (const Case& c : cases) {
@@ -184,8 +196,8 @@ TEST(Td0Reader, RefusesWhatNoTeleDiskFileHolds) {
   badHeader[10] ^= 1;
   auto withBlock = [](const Bytes& block) {
     const auto n = block.size();
-    return Header() + TrackHeader(1, 0, 0) + Bytes{0, 0, 1, 1, 0, 0, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8)} +
-           block + kEnd;
+    return Header() + TrackHeader(1, 0, 0) +
+           Bytes{0, 0, 1, 1, 0, 0, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8)} + block + kEnd;
   };
   struct Case {
     const char* what;
@@ -193,8 +205,10 @@ TEST(Td0Reader, RefusesWhatNoTeleDiskFileHolds) {
     std::string problem;
   };
   const Case cases[] = {
-      {"another signature", Bytes{'T', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "is not a TeleDisk file (it does not begin with \"TD\" or \"td\")"},
-      {"a header failing its check", badHeader + TrackHeader(1, 0, 0) + sector + kEnd, "is not a TeleDisk file (its header fails its check)"},
+      {"another signature", Bytes{'T', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       "is not a TeleDisk file (it does not begin with \"TD\" or \"td\")"},
+      {"a header failing its check", badHeader + TrackHeader(1, 0, 0) + sector + kEnd,
+       "is not a TeleDisk file (its header fails its check)"},
       {"a header cut short", Bytes{'T', 'D', 0, 0}, "is cut short inside its header"},
       {"the second volume of a set", Header("TD", 21, 0, 1) + kEnd,
        "is volume 2 of a multi-volume TeleDisk set, which cannot be read on its own"},
@@ -204,18 +218,26 @@ TEST(Td0Reader, RefusesWhatNoTeleDiskFileHolds) {
        "is cut short before its end mark (a volume of a multi-volume set, or truncated)"},
       {"no end mark, compressed", Header("td") + EncodeLzhuf(TrackHeader(1, 0, 0) + sector),
        "is cut short before its end mark (a volume of a multi-volume set, or truncated)"},
-      {"a comment cut short", Header("TD", 21, 0x80) + Bytes{0, 0, 50, 0, 96, 1, 1, 0, 0, 0, 'x'}, "is cut short inside its comment"},
-      {"head 2", Header() + TrackHeader(1, 0, 2) + sector + kEnd, "names head 2 in track record 1; a floppy has heads 0 and 1"},
-      {"a sector header cut short", Header() + TrackHeader(2, 5, 1) + sector + Bytes{5, 1, 2}, "is cut short inside the track of cylinder 5 head 1"},
+      {"a comment cut short", Header("TD", 21, 0x80) + Bytes{0, 0, 50, 0, 96, 1, 1, 0, 0, 0, 'x'},
+       "is cut short inside its comment"},
+      {"head 2", Header() + TrackHeader(1, 0, 2) + sector + kEnd,
+       "names head 2 in track record 1; a floppy has heads 0 and 1"},
+      {"a sector header cut short", Header() + TrackHeader(2, 5, 1) + sector + Bytes{5, 1, 2},
+       "is cut short inside the track of cylinder 5 head 1"},
       {"a data block cut short", Header() + TrackHeader(1, 5, 1) + Bytes(sector.begin(), sector.end() - 9),
        "is cut short inside the track of cylinder 5 head 1"},
       {"an empty data block", withBlock({}), "has an empty data block for sector 1 of cylinder 0 head 0"},
-      {"an unknown encoding", withBlock({3, 0, 0}), "has a data block of unknown encoding 3 for sector 1 of cylinder 0 head 0"},
-      {"raw data too short", withBlock(Bytes{0} + Bytes(255, 'x')), "has a corrupt data block for sector 1 of cylinder 0 head 0"},
-      {"pairs too many", withBlock({1, 129, 0, 'a', 'b'}), "has a corrupt data block for sector 1 of cylinder 0 head 0"},
+      {"an unknown encoding", withBlock({3, 0, 0}),
+       "has a data block of unknown encoding 3 for sector 1 of cylinder 0 head 0"},
+      {"raw data too short", withBlock(Bytes{0} + Bytes(255, 'x')),
+       "has a corrupt data block for sector 1 of cylinder 0 head 0"},
+      {"pairs too many", withBlock({1, 129, 0, 'a', 'b'}),
+       "has a corrupt data block for sector 1 of cylinder 0 head 0"},
       {"pairs too few", withBlock({1, 127, 0, 'a', 'b'}), "has a corrupt data block for sector 1 of cylinder 0 head 0"},
-      {"a run past the sector", withBlock({2, 1, 129, 'a', 'b'}), "has a corrupt data block for sector 1 of cylinder 0 head 0"},
-      {"a run of 2^15-byte blocks", withBlock({2, 15, 1, 'a', 'b'}), "has a corrupt data block for sector 1 of cylinder 0 head 0"},
+      {"a run past the sector", withBlock({2, 1, 129, 'a', 'b'}),
+       "has a corrupt data block for sector 1 of cylinder 0 head 0"},
+      {"a run of 2^15-byte blocks", withBlock({2, 15, 1, 'a', 'b'}),
+       "has a corrupt data block for sector 1 of cylinder 0 head 0"},
       {"a run cut short", withBlock({2, 0, 10, 'a'}), "has a corrupt data block for sector 1 of cylinder 0 head 0"},
   };
   for (const Case& c : cases) EXPECT_EQ(Problem(c.file), c.problem) << c.what;

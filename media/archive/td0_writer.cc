@@ -39,7 +39,9 @@ std::vector<std::uint8_t> RawBlock(const std::vector<std::uint8_t>& data) {
 
 std::vector<std::uint8_t> PackedBlock(const std::vector<std::uint8_t>& data) {
   const std::size_t pairs = data.size() / 2;
-  auto samePair = [&](std::size_t a, std::size_t b) { return data[2 * a] == data[2 * b] && data[2 * a + 1] == data[2 * b + 1]; };
+  auto samePair = [&](std::size_t a, std::size_t b) {
+    return data[2 * a] == data[2 * b] && data[2 * a + 1] == data[2 * b + 1];
+  };
   std::size_t run = 1;
   while (run < pairs && samePair(run, 0)) ++run;
   if (data.size() % 2 == 0 && run == pairs) {
@@ -96,7 +98,9 @@ void PutSector(std::vector<std::uint8_t>& out, const TrackToWrite& track, const 
   }
   const std::uint8_t check = static_cast<std::uint8_t>(TeleDiskCrc(s.data));
   out.push_back(s.td0BadCheck ? static_cast<std::uint8_t>(check ^ 0xFF) : check);
-  const std::vector<std::uint8_t> block = !s.td0Block.empty() ? s.td0Block : rawData ? RawBlock(s.data) : PackedBlock(s.data);
+  const std::vector<std::uint8_t> block = !s.td0Block.empty() ? s.td0Block
+                                          : rawData           ? RawBlock(s.data)
+                                                              : PackedBlock(s.data);
   Put16(out, block.size());
   out.insert(out.end(), block.begin(), block.end());
 }

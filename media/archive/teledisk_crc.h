@@ -20,6 +20,8 @@ constexpr std::array<std::uint16_t, 256> TeleDiskCrcTable() {
 inline constexpr std::array<std::uint16_t, 256> kTeleDiskCrcTable = TeleDiskCrcTable();
 
 constexpr std::uint16_t TeleDiskCrc(std::span<const std::uint8_t> bytes, std::uint16_t crc = 0) {
-  for (std::uint8_t byte : bytes) crc = static_cast<std::uint16_t>(crc << 8 ^ kTeleDiskCrcTable[(crc >> 8 ^ byte) & 0xFF]);
+  for (std::uint8_t byte : bytes) {
+    crc = static_cast<std::uint16_t>(crc << 8 ^ kTeleDiskCrcTable[(crc >> 8 ^ byte) & 0xFF]);
+  }
   return crc;
 }
