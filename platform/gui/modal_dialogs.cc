@@ -1,16 +1,26 @@
 #include "platform/gui/modal_dialogs.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
-#include <wx/evtloop.h>
+
+#include "platform/gui/native_window.h"
 
 namespace {
 
-constexpr std::chrono::seconds kLeaveLimit{3};
+// Asks `dialog` to end as its Cancel button would. Its loop is left only
+// when control comes back to that loop.
+void Cancel(wxDialog* dialog) {
+  if (dialog->IsModal()) {
+    dialog->EndModal(wxID_CANCEL);
+  } else {
+    // The toolkit's own message box, or a dialog ended already whose loop
+    // is on its way out.
+    CancelNativeMessageBox(dialog);
+  }
+}
 
 }  // namespace
 
@@ -20,6 +30,8 @@ ModalDialogs& ModalDialogs::Get() {
 }
 
 int ModalDialogs::Enter(wxDialog* dialog) {
+  // Ending: nothing new opens (it would hold the loops below it).
+  if (!requests_.empty()) return wxID_CANCEL;
   open_.push_back(dialog);
   return wxID_NONE;  // runs as usual
 }
@@ -27,31 +39,44 @@ int ModalDialogs::Enter(wxDialog* dialog) {
 void ModalDialogs::Exit(wxDialog* dialog) {
   const auto it = std::find(open_.rbegin(), open_.rend(), dialog);
   if (it != open_.rend()) open_.erase(std::next(it).base());
+  // The toolkit runs some dialogs through two hooked calls: the outer one
+  // ends last.
+  if (std::find(open_.begin(), open_.end(), dialog) != open_.end()) return;
+  std::erase_if(requests_, [dialog](const Request& r) { return r.keep == dialog; });
+  if (dialog != leaving_) return;
+  leaving_ = nullptr;
+  // Going on from here would run inside the end of the dialog's own
+  // ShowModal: go on from the loop around it instead.
+  if (!requests_.empty()) wxTheApp->CallAfter([this] { EndNext(); });
 }
 
 void ModalDialogs::EndAllAbove(wxDialog* keep, std::function<void()> then) {
-  keep_ = std::find(open_.begin(), open_.end(), keep) != open_.end() ? keep : nullptr;
-  then_ = std::move(then);
-  leaving_ = nullptr;
+  if (std::find(open_.begin(), open_.end(), keep) == open_.end()) keep = nullptr;
+  const auto same = std::find_if(requests_.begin(), requests_.end(), [keep](const Request& r) { return r.keep == keep; });
+  if (same != requests_.end()) {
+    same->then = std::move(then);
+  } else {
+    requests_.push_back({keep, std::move(then)});
+  }
   EndNext();
 }
 
 void ModalDialogs::EndNext() {
-  // A loop ends only when control returns to it: wait for that, but not
-  // for ever (a loop the toolkit does not leave must not hold the rest).
-  if (leaving_ != nullptr && wxEventLoopBase::GetActive() == leaving_ &&
-      std::chrono::steady_clock::now() < leavingSince_ + kLeaveLimit) {
-    wxTheApp->CallAfter([this] { EndNext(); });
-    return;
+  // Never waits here: a dialog's loop ends only once control has returned
+  // to it, and the toolkit calls Exit when it has.
+  while (leaving_ == nullptr && !requests_.empty()) {
+    wxDialog* innermost = Innermost();
+    const auto due =
+        std::find_if(requests_.begin(), requests_.end(), [innermost](const Request& r) { return r.keep == innermost; });
+    if (due != requests_.end()) {
+      auto then = std::move(due->then);
+      requests_.erase(due);
+      if (then) then();
+    } else if (innermost != nullptr) {
+      leaving_ = innermost;
+      Cancel(innermost);
+    } else {
+      requests_.clear();  // cannot happen: a request's dialog that ends takes its request along
+    }
   }
-  leaving_ = nullptr;
-  wxDialog* innermost = Innermost();
-  if (innermost != nullptr && innermost != keep_ && innermost->IsModal()) {
-    leaving_ = wxEventLoopBase::GetActive();
-    leavingSince_ = std::chrono::steady_clock::now();
-    innermost->EndModal(wxID_CANCEL);
-    wxTheApp->CallAfter([this] { EndNext(); });
-    return;
-  }
-  if (then_) std::exchange(then_, nullptr)();
 }

@@ -1,20 +1,22 @@
 // The modal dialogs running now, innermost last: every dialog the toolkit
 // runs modally (the program's own, message boxes, file choosers), also
-// those it keeps outside its list of top-level windows.
+// those it keeps outside its list of top-level windows. It ends those above
+// a dialog that has to end (its window destroyed from outside, the program
+// told to end), innermost first.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <vector>
 
 #include <wx/modalhook.h>
 
 class wxDialog;
-class wxEventLoopBase;
 
 class ModalDialogs : public wxModalDialogHook {
  public:
-  // The process's one list; it starts watching at the first call.
+  // The process's one list; it starts watching at the first call. The
+  // toolkit asks the hooks registered later first, so a dialog this list
+  // sees is one that runs.
   static ModalDialogs& Get();
 
   // The innermost one; null when none runs.
@@ -22,8 +24,13 @@ class ModalDialogs : public wxModalDialogHook {
 
   // Cancels (wxID_CANCEL) the modal dialogs running above `keep` (all of
   // them when `keep` is null or not running), innermost first, each once
-  // the toolkit has left the loop of the one before; then calls `then`, on
-  // the loop that runs `keep` (or the outermost one).
+  // the toolkit has left the loop of the one before; then calls `then` on
+  // the loop that runs `keep` (or the outermost one). Returns at once when
+  // something is to be cancelled: the rest happens as the toolkit's loops
+  // come round, and a dialog that would open meanwhile is cancelled before
+  // it shows. Requests add up, one to a `keep` (the later replaces the
+  // earlier): each `then` comes once every dialog above its `keep` is gone,
+  // the innermost `keep` first; a `keep` that ends before drops its `then`.
   void EndAllAbove(wxDialog* keep, std::function<void()> then);
 
  protected:
@@ -31,12 +38,16 @@ class ModalDialogs : public wxModalDialogHook {
   void Exit(wxDialog* dialog) override;
 
  private:
+  struct Request {
+    wxDialog* keep;
+    std::function<void()> then;
+  };
+
   ModalDialogs() { Register(); }
+  // Carries out what is due now, until a dialog's loop must be left first.
   void EndNext();
 
   std::vector<wxDialog*> open_;
-  wxDialog* keep_ = nullptr;
-  std::function<void()> then_;
-  wxEventLoopBase* leaving_ = nullptr;  // the loop of the dialog ended last
-  std::chrono::steady_clock::time_point leavingSince_;
+  std::vector<Request> requests_;
+  wxDialog* leaving_ = nullptr;  // cancelled; its loop is not left yet
 };

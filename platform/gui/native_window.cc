@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
 namespace {
@@ -22,6 +23,9 @@ using ObjectUnref = void (*)(void* object);
 using WidgetRealize = void (*)(void* widget);
 using WidgetGetWindow = void* (*)(void* widget);
 using GdkWindowSetGroup = void (*)(void* window, void* leader);
+using DialogResponse = void (*)(void* dialog, int response);
+
+constexpr int kResponseCancel = -6;  // GTK_RESPONSE_CANCEL
 
 // GTK's "destroy-event" handler: true tells GTK the event is handled, so it
 // does not destroy the widget that wxWidgets still owns.
@@ -93,6 +97,14 @@ void StopWatchingForeignDestroy(wxTopLevelWindow* window, unsigned long watch) {
   const auto disconnect = Lookup<HandlerDisconnect>("g_signal_handler_disconnect");
   void* widget = window != nullptr ? window->GetHandle() : nullptr;
   if (disconnect != nullptr && widget != nullptr && watch != 0) disconnect(widget, watch);
+}
+
+void CancelNativeMessageBox(wxDialog* dialog) {
+  // On GTK, wxMessageDialog is the toolkit's own box (the generic one is
+  // another class), run by gtk_dialog_run until it gets a response.
+  const auto respond = Lookup<DialogResponse>("gtk_dialog_response");
+  void* widget = dynamic_cast<wxMessageDialog*>(dialog) != nullptr ? dialog->GetHandle() : nullptr;
+  if (respond != nullptr && widget != nullptr) respond(widget, kResponseCancel);
 }
 
 void DetachFromProgramWindows(wxTopLevelWindow* window) {

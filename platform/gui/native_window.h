@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class wxDialog;
 class wxTopLevelWindow;
 
 // Calls `lost` when the native window of `window` is destroyed by someone
@@ -16,6 +17,11 @@ class wxTopLevelWindow;
 // when watching is not possible).
 unsigned long WatchForeignDestroy(wxTopLevelWindow* window, std::function<void()> lost);
 void StopWatchingForeignDestroy(wxTopLevelWindow* window, unsigned long watch);
+
+// Ends `dialog` as its Cancel button would when it is the toolkit's own
+// message box, which GTK runs in a loop of its own instead of wxWidgets
+// (it is never IsModal()); does nothing to any other dialog.
+void CancelNativeMessageBox(wxDialog* dialog);
 
 // Makes `window` (created, not shown yet) independent of the program's
 // other windows: no modal dialog's input grab reaches it, and the window
