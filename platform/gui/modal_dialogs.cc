@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/weakref.h>
 
 #include "platform/gui/native_window.h"
 
@@ -32,16 +33,28 @@ ModalDialogs& ModalDialogs::Get() {
 int ModalDialogs::Enter(wxDialog* dialog) {
   // Ending: nothing new opens (it would hold the loops below it).
   if (!requests_.empty()) return wxID_CANCEL;
-  open_.push_back(dialog);
+  // The toolkit runs some dialogs through two hooked calls, one inside the
+  // other: the outer one is watched and ends last.
+  const bool inner = IsRunning(dialog);
+  open_.push_back({dialog, 0});
+  if (inner) return wxID_NONE;
+  WatchWindow(dialog);
+  if (dialog->GetHandle() == nullptr) {
+    // Message boxes make their window only once they run.
+    wxTheApp->CallAfter([this, weak = wxWeakRef<wxDialog>(dialog)] {
+      if (weak) WatchWindow(weak.get());
+    });
+  }
   return wxID_NONE;  // runs as usual
 }
 
 void ModalDialogs::Exit(wxDialog* dialog) {
-  const auto it = std::find(open_.rbegin(), open_.rend(), dialog);
-  if (it != open_.rend()) open_.erase(std::next(it).base());
-  // The toolkit runs some dialogs through two hooked calls: the outer one
-  // ends last.
-  if (std::find(open_.begin(), open_.end(), dialog) != open_.end()) return;
+  const auto it = std::find_if(open_.rbegin(), open_.rend(), [dialog](const Running& r) { return r.dialog == dialog; });
+  if (it != open_.rend()) {
+    StopWatchingForeignDestroy(dialog, it->destroyWatch);
+    open_.erase(std::next(it).base());
+  }
+  if (IsRunning(dialog)) return;
   std::erase_if(requests_, [dialog](const Request& r) { return r.keep == dialog; });
   if (dialog != leaving_) return;
   leaving_ = nullptr;
@@ -50,9 +63,28 @@ void ModalDialogs::Exit(wxDialog* dialog) {
   if (!requests_.empty()) wxTheApp->CallAfter([this] { EndNext(); });
 }
 
+bool ModalDialogs::IsRunning(const wxDialog* dialog) const {
+  return std::any_of(open_.begin(), open_.end(), [dialog](const Running& r) { return r.dialog == dialog; });
+}
+
+void ModalDialogs::WatchWindow(wxDialog* dialog) {
+  const auto it = std::find_if(open_.begin(), open_.end(), [dialog](const Running& r) { return r.dialog == dialog; });
+  if (it == open_.end() || it->destroyWatch != 0) return;
+  it->destroyWatch = WatchForeignDestroy(dialog, [this, dialog] {
+    wxTheApp->CallAfter([this, weak = wxWeakRef<wxDialog>(dialog)] {
+      if (weak) OnWindowLost(weak.get());
+    });
+  });
+}
+
+void ModalDialogs::OnWindowLost(wxDialog* dialog) {
+  if (IsRunning(dialog)) EndAllAbove(dialog, [dialog] { Cancel(dialog); });
+}
+
 void ModalDialogs::EndAllAbove(wxDialog* keep, std::function<void()> then) {
-  if (std::find(open_.begin(), open_.end(), keep) == open_.end()) keep = nullptr;
-  const auto same = std::find_if(requests_.begin(), requests_.end(), [keep](const Request& r) { return r.keep == keep; });
+  if (!IsRunning(keep)) keep = nullptr;
+  const auto same =
+      std::find_if(requests_.begin(), requests_.end(), [keep](const Request& r) { return r.keep == keep; });
   if (same != requests_.end()) {
     same->then = std::move(then);
   } else {

@@ -2,7 +2,10 @@
 // runs modally (the program's own, message boxes, file choosers), also
 // those it keeps outside its list of top-level windows. It ends those above
 // a dialog that has to end (its window destroyed from outside, the program
-// told to end), innermost first.
+// told to end), innermost first. A running dialog whose own window is
+// destroyed from outside (a window manager, `xdotool windowclose`) is
+// cancelled, once those above it are, unless it handles that itself (the
+// program's dialogs end as by their close box).
 #pragma once
 
 #include <functional>
@@ -20,7 +23,7 @@ class ModalDialogs : public wxModalDialogHook {
   static ModalDialogs& Get();
 
   // The innermost one; null when none runs.
-  wxDialog* Innermost() const { return open_.empty() ? nullptr : open_.back(); }
+  wxDialog* Innermost() const { return open_.empty() ? nullptr : open_.back().dialog; }
 
   // Cancels (wxID_CANCEL) the modal dialogs running above `keep` (all of
   // them when `keep` is null or not running), innermost first, each once
@@ -38,16 +41,25 @@ class ModalDialogs : public wxModalDialogHook {
   void Exit(wxDialog* dialog) override;
 
  private:
+  struct Running {
+    wxDialog* dialog;
+    unsigned long destroyWatch;  // 0: not watched (yet)
+  };
   struct Request {
     wxDialog* keep;
     std::function<void()> then;
   };
 
   ModalDialogs() { Register(); }
+  bool IsRunning(const wxDialog* dialog) const;
+  // Watches the native window of `dialog` (on its outermost entry, which
+  // ends last) if it runs, is not watched yet and has a native window.
+  void WatchWindow(wxDialog* dialog);
+  void OnWindowLost(wxDialog* dialog);
   // Carries out what is due now, until a dialog's loop must be left first.
   void EndNext();
 
-  std::vector<wxDialog*> open_;
+  std::vector<Running> open_;
   std::vector<Request> requests_;
   wxDialog* leaving_ = nullptr;  // cancelled; its loop is not left yet
 };
