@@ -4,22 +4,11 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tools/generator_io.h"
+
 namespace {
 
 using Bytes = FatFloppy::Bytes;
-
-void Put16(Bytes& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-void PutText(Bytes& b, std::size_t at, const std::string& s) {
-  std::copy(s.begin(), s.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
-}
 
 // An 8.3 name as the 11 bytes of a directory entry ("LETTER.TXT" ->
 // "LETTER  TXT").

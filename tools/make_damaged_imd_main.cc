@@ -13,13 +13,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "media/archive/imd_writer.h"
+#include "media/fixed_random.h"
+#include "tools/generator_io.h"
 
 namespace {
 
@@ -49,60 +48,12 @@ constexpr std::uint8_t kInterleave[kSectorsPerTrack] = {1, 6, 2, 7, 3, 8, 4, 9, 
 const char kArchiveDate[] = "14/03/1998 19:40:12";
 const char kComment[] = "Harbourside Radio Club, disk 3 of 5: constitution, declaration, garden log\r\n";
 
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// SplitMix64: output fixed by its seed on every platform.
-class FixedRandom {
- public:
-  explicit FixedRandom(std::uint64_t seed) : state_(seed) {}
-  std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>(Next() % n); }
-
- private:
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::uint64_t state_;
-};
-
-void Put16(Bytes& b, std::size_t at, unsigned v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-void PutText(Bytes& b, std::size_t at, const std::string& s) {
-  std::copy(s.begin(), s.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure("cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw Failure("cannot write " + path);
-}
-
 // An ASCII document with LF line ends, as stored on the disk: CR LF.
 Bytes DosText(const std::string& source, const std::string& text) {
   Bytes out;
   for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) throw Failure(source + ": a character outside ASCII");
-    if (c == '\r') throw Failure(source + ": line ends must be LF in the source");
+    if (static_cast<unsigned char>(c) >= 0x80) throw GeneratorFailure(source + ": a character outside ASCII");
+    if (c == '\r') throw GeneratorFailure(source + ": line ends must be LF in the source");
     if (c == '\n') out.push_back('\r');
     out.push_back(static_cast<std::uint8_t>(c));
   }
@@ -216,11 +167,11 @@ const DamagedSector kDamage[] = {
 // How a CRC-error read garbles a sector: a few bytes with a bit or two
 // flipped, where the medium is worn.
 void Garble(Bytes& sector, FixedRandom& random) {
-  const std::uint32_t bytes = 2 + random.Below(4);
+  const auto bytes = 2 + random.Below(4);
   for (std::uint32_t i = 0; i < bytes; ++i) {
-    const std::uint32_t at = random.Below(kSectorSize);
-    const std::uint32_t bit = random.Below(8);
-    const std::uint32_t second = random.Below(8);
+    const auto at = random.Below(kSectorSize);
+    const auto bit = random.Below(8);
+    const auto second = random.Below(8);
     sector[at] = static_cast<std::uint8_t>(sector[at] ^ (1u << bit) ^ (random.Below(2) != 0 ? 1u << second : 0u));
   }
 }
@@ -234,7 +185,9 @@ std::string Describe(std::uint32_t sector) {
 
 int Run(const std::string& textsDir, const std::string& imdPath, const std::string& originalPath) {
   std::vector<Bytes> contents;
-  for (const Document& doc : kDocuments) contents.push_back(DosText(doc.source, ReadFile(textsDir + "/" + doc.source)));
+  for (const Document& doc : kDocuments) {
+    contents.push_back(DosText(doc.source, ReadInputText(textsDir + "/" + doc.source)));
+  }
   std::vector<Placed> placed;
   const Bytes original = FormatDisk(contents, placed);
 
@@ -276,8 +229,8 @@ int Run(const std::string& textsDir, const std::string& imdPath, const std::stri
     std::printf("  %s %s\n", Describe(n).c_str(), d.damage == Damage::kCrcError ? "data error" : "unavailable");
   }
 
-  WriteFile(imdPath, WriteImd(disk, kComment, kArchiveDate));
-  if (!originalPath.empty()) WriteFile(originalPath, original);
+  WriteOutputFile(imdPath, WriteImd(disk, kComment, kArchiveDate));
+  if (!originalPath.empty()) WriteOutputFile(originalPath, original);
   return 0;
 }
 
@@ -290,7 +243,7 @@ int main(int argc, char** argv) {
   }
   try {
     return Run(argv[1], argv[2], argc == 4 ? argv[3] : "");
-  } catch (const Failure& e) {
+  } catch (const GeneratorFailure& e) {
     std::fprintf(stderr, "make-damaged-imd: %s\n", e.what());
     return 2;
   }

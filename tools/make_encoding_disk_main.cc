@@ -22,15 +22,15 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "media/fixed_random.h"
 #include "platform/code_pages.h"
 #include "tools/fat_floppy.h"
+#include "tools/generator_io.h"
 
 namespace {
 
@@ -38,16 +38,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr DosStamp kStamp{1998, 3, 12, 18, 30};
 constexpr std::size_t kWordStarWidth = 65;  // WordStar's default right margin
-
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure("cannot read " + path);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::u32string DecodeUtf8(const Bytes& bytes) {
   std::u32string text;
@@ -74,7 +64,7 @@ Bytes EncodeCodePage(const std::u32string& text, CodePage page, const std::strin
     for (int b = 0x20; b < 0x100 && found < 0; ++b) {
       if (CodePageChar(page, static_cast<std::uint8_t>(b)) == c) found = b;
     }
-    if (found < 0) throw Failure("a character the code page lacks: U+" + std::to_string(static_cast<unsigned>(c)));
+    if (found < 0) throw GeneratorFailure("a character the code page lacks: U+" + std::to_string(static_cast<unsigned>(c)));
     out.push_back(static_cast<std::uint8_t>(found));
   }
   return out;
@@ -182,17 +172,6 @@ Bytes EncodeWordStar(const std::string& text) {
 }
 
 // SplitMix64: fixed by its seed on every platform.
-Bytes PseudoRandom(std::size_t n, std::uint64_t seed) {
-  Bytes out(n);
-  for (auto& b : out) {
-    std::uint64_t z = (seed += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    b = static_cast<std::uint8_t>((z ^ (z >> 31)) >> 56);
-  }
-  return out;
-}
-
 struct File {
   std::string name;
   std::string dosName;
@@ -201,13 +180,13 @@ struct File {
 };
 
 std::vector<File> Documents(const std::string& dir) {
-  auto text = [&](const std::string& name) { return ReadFile(dir + "/" + name); };
+  auto text = [&](const std::string& name) { return ReadInputFile(dir + "/" + name); };
   auto chars = [&](const std::string& name) { return DecodeUtf8(text(name)); };
   const Bytes report = text("report.wordstar.txt");
   return {
       {"grenier.cp437.txt", "GRENIER.TXT", "cp437", EncodeCodePage(chars("grenier.cp437.txt"), CodePage::kCp437, "\r\n")},
       {"winter.cp850.txt", "WINTER.TXT", "cp850", EncodeCodePage(chars("winter.cp850.txt"), CodePage::kCp850, "\r\n")},
-      {"archive.bin", "ARCHIVE.ZIP", "binary", PseudoRandom(20000, 1998)},
+      {"archive.bin", "ARCHIVE.ZIP", "binary", FixedRandom(1998).NextBytes(20000)},
       {"mercado.cp1252.txt", "MERCADO.TXT", "cp1252", EncodeCodePage(chars("mercado.cp1252.txt"), CodePage::kCp1252, "\r\n")},
       {"report.wordstar.txt", "REPORT.WS", "wordstar", EncodeWordStar(std::string(report.begin(), report.end()))},
       {"lettre.macroman.txt", "LETTRE.TXT", "macroman", EncodeCodePage(chars("lettre.macroman.txt"), CodePage::kMacRoman, "\r")},
@@ -226,12 +205,12 @@ int main(int argc, char** argv) {
   }
   try {
     FatFloppy disk;
-    std::ofstream manifest(argv[3]);
+    std::ostringstream manifest;
     for (const File& f : Documents(argv[1])) {
       disk.Create(f.dosName, f.bytes, kStamp);
       const std::vector<std::uint16_t> clusters = disk.Clusters(f.dosName);
       for (std::size_t k = 1; k < clusters.size(); ++k) {
-        if (clusters[k] != clusters[k - 1] + 1) throw Failure(f.name + " does not lie in one piece");
+        if (clusters[k] != clusters[k - 1] + 1) throw GeneratorFailure(f.name + " does not lie in one piece");
       }
       manifest << f.name << ' ' << f.encoding << ' ' << FatFloppy::SectorOfCluster(clusters.front()) << ' '
                << clusters.size() << '\n';
@@ -240,9 +219,9 @@ int main(int argc, char** argv) {
     Bytes image = disk.Image();
     std::fill(image.begin() + FatFloppy::kFatFirstSector * FatFloppy::kSectorSize,
               image.begin() + FatFloppy::kDataFirstSector * FatFloppy::kSectorSize, 0);
-    std::ofstream out(argv[2], std::ios::binary);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!out || !manifest) throw Failure("cannot write the outputs");
+    WriteOutputFile(argv[2], image);
+    const std::string lines = manifest.str();
+    WriteOutputFile(argv[3], std::vector<std::uint8_t>(lines.begin(), lines.end()));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make-encoding-disk: %s\n", e.what());
     return 1;

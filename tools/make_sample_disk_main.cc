@@ -12,16 +12,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "media/fixed_random.h"
 #include "platform/cp1252.h"
 #include "tools/fat_floppy.h"
+#include "tools/generator_io.h"
 
 namespace {
 
@@ -29,32 +29,6 @@ using Bytes = FatFloppy::Bytes;
 
 constexpr std::uint32_t kSectorSize = FatFloppy::kSectorSize;
 constexpr std::uint32_t kTotalSectors = FatFloppy::kTotalSectors;
-
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// SplitMix64: a tiny generator whose output is fixed by its seed on every
-// platform (unlike the standard distributions).
-class FixedRandom {
- public:
-  explicit FixedRandom(std::uint64_t seed) : state_(seed) {}
-  std::uint8_t NextByte() { return static_cast<std::uint8_t>(Next() >> 56); }
-  Bytes NextBytes(std::size_t n) {
-    Bytes out(n);
-    for (auto& b : out) b = NextByte();
-    return out;
-  }
-
- private:
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  std::uint64_t state_;
-};
 
 // ---------------------------------------------------------------------------
 // The documents.
@@ -86,12 +60,12 @@ char32_t DecodeUtf8(const std::string& text, std::size_t& i, const std::string& 
   int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2
             : (lead & 0xF8) == 0xF0 ? 3 : -1;
   if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) {
-    throw Failure(where + ": not UTF-8");
+    throw GeneratorFailure(where + ": not UTF-8");
   }
   char32_t cp = extra == 0 ? lead : static_cast<char32_t>(lead & (0x3F >> extra));
   for (int k = 1; k <= extra; ++k) {
     std::uint8_t next = byte(i + static_cast<std::size_t>(k));
-    if ((next & 0xC0) != 0x80) throw Failure(where + ": not UTF-8");
+    if ((next & 0xC0) != 0x80) throw GeneratorFailure(where + ": not UTF-8");
     cp = (cp << 6) | (next & 0x3F);
   }
   i += static_cast<std::size_t>(extra) + 1;
@@ -105,37 +79,23 @@ Bytes DiskBytes(const Document& doc, const std::string& text) {
   Bytes out;
   for (std::size_t i = 0; i < text.size();) {
     char32_t cp = DecodeUtf8(text, i, where);
-    if (cp == '\r') throw Failure(where + ": line ends must be LF in the source");
+    if (cp == '\r') throw GeneratorFailure(where + ": line ends must be LF in the source");
     if (cp == '\n') {
       if (doc.lineEnds == LineEnds::kCrLf) out.push_back('\r');
       out.push_back('\n');
     } else if (cp < 0x80) {
       out.push_back(static_cast<std::uint8_t>(cp));
     } else if (doc.charset == Charset::kAscii) {
-      throw Failure(where + ": a character outside ASCII in an ASCII document");
+      throw GeneratorFailure(where + ": a character outside ASCII in an ASCII document");
     } else {
       std::string byte;
-      if (!UnicodeToCp1252(std::u32string(1, cp), byte)) throw Failure(where + ": a character outside Windows-1252");
+      if (!UnicodeToCp1252(std::u32string(1, cp), byte)) {
+        throw GeneratorFailure(where + ": a character outside Windows-1252");
+      }
       out.push_back(static_cast<std::uint8_t>(byte[0]));
     }
   }
   return out;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure("cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) throw Failure("cannot read " + path);
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  out.close();
-  if (!out) throw Failure("cannot write " + path);
 }
 
 // ---------------------------------------------------------------------------
@@ -222,7 +182,7 @@ void PrintLayout(FatFloppy& disk, const std::string& name) {
 int Run(const std::string& textsDir, const std::string& imagePath, const std::string& mapPath) {
   std::map<std::string, Bytes> bytes;
   for (const Document& doc : kDocuments) {
-    bytes[doc.dosName] = DiskBytes(doc, ReadFile(textsDir + "/" + doc.source));
+    bytes[doc.dosName] = DiskBytes(doc, ReadInputText(textsDir + "/" + doc.source));
   }
   // The garden log was written in March and the later entries appended in
   // June, after a deleted archive had freed the clusters at the start of the
@@ -230,7 +190,7 @@ int Run(const std::string& textsDir, const std::string& imagePath, const std::st
   const Bytes& log = bytes["LOGBOOK.TXT"];
   const std::string mark = "Sat 5 April";
   auto split = std::search(log.begin(), log.end(), mark.begin(), mark.end());
-  if (split == log.end()) throw Failure("logbook.txt: no entry \"" + mark + "\"");
+  if (split == log.end()) throw GeneratorFailure("logbook.txt: no entry \"" + mark + "\"");
   Bytes logMarch(log.begin(), split);
   Bytes logJune(split, log.end());
 
@@ -260,8 +220,9 @@ int Run(const std::string& textsDir, const std::string& imagePath, const std::st
 
   Bytes image = disk.Image();
   Damage(image);
-  WriteFile(imagePath, std::string(image.begin(), image.end()));
-  WriteFile(mapPath, Mapfile());
+  WriteOutputFile(imagePath, image);
+  const std::string map = Mapfile();
+  WriteOutputFile(mapPath, std::vector<std::uint8_t>(map.begin(), map.end()));
   return 0;
 }
 

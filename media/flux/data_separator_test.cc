@@ -6,7 +6,7 @@
 #include <functional>
 #include <numbers>
 
-#include "tools/flux/fixed_random.h"
+#include "media/fixed_random.h"
 #include "tools/flux/mfm_track_encoder.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "media/fixed_random.h"
 #include "media/flux/byte_order.h"
 
 namespace {
@@ -45,15 +46,6 @@ std::uint8_t Reversed(std::uint8_t b) {
   b = static_cast<std::uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
   b = static_cast<std::uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
   return static_cast<std::uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
-}
-
-// SplitMix64, for weak cells that differ from revolution to revolution
-// but not from run to run.
-std::uint64_t NextRandom(std::uint64_t& state) {
-  std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
 }
 
 void PushBits(std::uint8_t byte, unsigned skip, std::vector<std::uint8_t>& cells) {
@@ -142,7 +134,7 @@ bool HfeImage::ReadSide(const Track& track, std::uint16_t head, std::vector<std:
 
 bool HfeImage::Cells(const std::vector<std::uint8_t>& side, std::uint64_t seed, std::vector<std::uint8_t>& cells,
                      bool* weak) const {
-  std::uint64_t random = seed;
+  FixedRandom random(seed);  // weak cells differ from revolution to revolution, not from run to run
   unsigned skip = 0;
   for (std::size_t i = 0; i < side.size(); ++i) {
     const std::uint8_t byte = Reversed(side[i]);
@@ -160,7 +152,7 @@ bool HfeImage::Cells(const std::vector<std::uint8_t>& side, std::uint64_t seed, 
         skip = Reversed(side[i]) & 7u;
         break;
       case kRandom:
-        PushBits(static_cast<std::uint8_t>(NextRandom(random) & kRandomCells), skip, cells);
+        PushBits(static_cast<std::uint8_t>(random.Next() & kRandomCells), skip, cells);
         skip = 0;
         if (weak != nullptr) *weak = true;
         break;

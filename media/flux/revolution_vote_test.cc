@@ -8,7 +8,7 @@
 
 #include "media/flux/crc16.h"
 #include "media/flux/mfm_track_decoder.h"
-#include "tools/flux/fixed_random.h"
+#include "media/fixed_random.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "tools/flux/fixed_random.h"
+#include "media/fixed_random.h"
 #include "tools/flux/mfm_track_encoder.h"
 
 enum class DamageKind : std::uint8_t {

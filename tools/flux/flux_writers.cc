@@ -7,17 +7,9 @@
 #include <numeric>
 
 #include "media/flux/kryoflux_stream.h"
+#include "tools/generator_io.h"
 
 namespace {
-
-void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 void Append32(std::vector<std::uint8_t>& b, std::uint32_t v) {
   b.resize(b.size() + 4);
