@@ -13,21 +13,12 @@
 #include <string>
 #include <thread>
 
+#include "testing/run_shell.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs `command` with the shell; returns its exit status and standard output.
-std::pair<int, std::string> RunShell(const std::string& command) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  char buffer[512];
-  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  const int status = pipe != nullptr ? ::pclose(pipe) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 // Waits up to `limit` for `child` to end; its wait status, or -1 when it
 // did not end (it is then killed).

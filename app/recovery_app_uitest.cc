@@ -18,6 +18,7 @@
 #include "app/version.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/registry_profile.h"
+#include "testing/run_shell.h"
 #include "testing/temp_dir.h"
 #include "testing/stamped_image.h"
 #include "res/resource.h"
@@ -143,16 +144,6 @@ TEST_F(RecoveryAppTest, SettingsChangedWhileTheDialogRunsAreWrittenAtExit) {
   expected.IgnoreChars = "\x01\xff";
   EXPECT_EQ(StoredSettings(), expected);
   static_cast<RecoverySettings&>(GetRecoveryApp()) = RecoverySettings{};
-}
-
-// Runs `command` with the shell; returns its exit status and standard output.
-std::pair<int, std::string> RunShell(const std::string& command) {
-  FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  char buffer[512];
-  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-  const int status = pipe != nullptr ? ::pclose(pipe) : -1;
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
 TEST(ProgramCommandLine, HelpAndVersionAnswerWithoutADisplay) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "media/archive/archive_disks_for_test.h"
 #include "media/archive/imd_reader.h"
 #include "media/ddrescue_mapfile.h"
 #include "media/sector_source.h"
@@ -37,15 +38,6 @@ class ArchiveCliTest : public ::testing::Test {
     r.text = ReadWholeFile(out);
     if (r.text.size() >= 63) r.text.erase(0, 63);
     return r;
-  }
-
-  bool Dsktrans(const std::string& arguments) {
-    const std::string dsktrans = SCRIVLET_DSKTRANS_PATH;
-    if (dsktrans.empty()) {
-      ADD_FAILURE() << "dsktrans not found: tools/install-deps.sh installs libdsk-utils";
-      return false;
-    }
-    return std::system((dsktrans + " " + arguments + " >/dev/null 2>&1").c_str()) == 0;
   }
 
   ScopedTempDir tmp_;

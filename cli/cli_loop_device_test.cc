@@ -10,18 +10,15 @@
 #include <vector>
 
 #include "cli/cli_process.h"
+#include "testing/run_shell.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
 // Runs a shell command; its standard output, or nullopt when it failed.
 std::optional<std::string> Shell(const std::string& command) {
-  std::FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return std::nullopt;
-  std::string out;
-  char chunk[256];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-  if (::pclose(pipe) != 0) return std::nullopt;
+  auto [status, out] = RunShell(command + " 2>/dev/null");
+  if (status != 0) return std::nullopt;
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
 }

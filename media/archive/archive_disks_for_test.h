@@ -1,5 +1,6 @@
-// Helpers for the archive tests: sectors whose bytes say where they are,
-// regular disks to write, and reading sectors back with their status.
+// Helpers for the archive tests: bytes joined and made from text, sectors
+// whose bytes say where they are, regular disks to write, reading sectors
+// back with their status, and libdsk's dsktrans to make peer files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <numeric>
 #include <span>
@@ -16,6 +18,25 @@
 #include "media/archive/archive_opener.h"
 #include "media/archive/archive_sector_source.h"
 #include "media/archive/disk_to_write.h"
+
+inline std::vector<std::uint8_t> operator+(std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+inline std::vector<std::uint8_t> Text(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
+
+#ifdef SCRIVLET_DSKTRANS_PATH
+// Runs dsktrans with `arguments`, quietly; true when it succeeds.
+inline bool Dsktrans(const std::string& arguments) {
+  const std::string dsktrans = SCRIVLET_DSKTRANS_PATH;
+  if (dsktrans.empty()) {
+    ADD_FAILURE() << "dsktrans not found: tools/install-deps.sh installs libdsk-utils";
+    return false;
+  }
+  return std::system((dsktrans + " " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+#endif
 
 // `size` bytes of text naming the sector ("c03 h1 s07 | "...), each
 // repetition a little different so no two sectors or halves are alike.

@@ -14,11 +14,6 @@ namespace {
 using S = SectorStatus;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 Bytes Repeat(std::size_t n, std::uint8_t b) { return Bytes(n, b); }
 
 const Bytes kHeader = Text("IMD 1.18: 24/12/1996 10:11:12\r\nA comment\r\n\x1A");

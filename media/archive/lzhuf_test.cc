@@ -18,7 +18,6 @@ constexpr std::size_t kNoLimit = 64u << 20;
 // codes' worth of bytes.
 constexpr std::size_t kMostPaddingBytes = 7;
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 Bytes Noise(std::size_t n, unsigned seed) {
   std::mt19937 rng(seed);

@@ -29,16 +29,6 @@ Bytes ReadBytes(const std::string& path) {
   return Bytes(s.begin(), s.end());
 }
 
-// Runs dsktrans with `arguments`, quietly; true when it succeeds.
-bool Dsktrans(const std::string& arguments) {
-  const std::string dsktrans = SCRIVLET_DSKTRANS_PATH;
-  if (dsktrans.empty()) {
-    ADD_FAILURE() << "dsktrans not found: tools/install-deps.sh installs libdsk-utils";
-    return false;
-  }
-  return std::system((dsktrans + " " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 struct Format {
   const char* dsktransType;
   bool (*recognise)(const std::string&, std::span<const std::uint8_t>);

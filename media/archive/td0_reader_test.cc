@@ -16,11 +16,6 @@ namespace {
 using S = SectorStatus;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // A TeleDisk header written out by hand: signature, volume 0, check 0,
 // `version`, 250 kbps, 3.5" drive, `stepping`, not DOS mode, two sides,
 // and its CRC.
