@@ -53,6 +53,7 @@ using DefaultXDisplay = void* (*)();
 using QueryExtension = int (*)(void* display, const char* name, int* opcode, int* firstEvent, int* firstError);
 
 constexpr unsigned char kBadWindow = 3;
+constexpr unsigned char kBadPixmap = 4;  // one made for a window already gone, which therefore never was
 constexpr unsigned char kBadDrawable = 9;
 constexpr int kRenderErrors = 5;  // BadPictFormat, BadPicture, BadPictOp, BadGlyphSet, BadGlyph
 
@@ -61,7 +62,7 @@ int g_firstRenderError = -1;
 
 int OnDisplayError(void* display, XErrorEventHead* event) {
   const int code = event->errorCode;
-  const bool windowGone = code == kBadWindow || code == kBadDrawable ||
+  const bool windowGone = code == kBadWindow || code == kBadPixmap || code == kBadDrawable ||
                           (g_firstRenderError >= 0 && code >= g_firstRenderError && code < g_firstRenderError + kRenderErrors);
   if (windowGone) return 0;
   return g_toolkitErrorHandler != nullptr ? g_toolkitErrorHandler(display, event) : 0;

@@ -29,7 +29,7 @@ void CancelNativeMessageBox(wxDialog* dialog);
 void DetachFromProgramWindows(wxTopLevelWindow* window);
 
 // Keeps the process alive when the display reports that a window, or a
-// picture drawn into one, no longer exists: after a window was destroyed
+// pixmap or picture made for one, no longer exists: after a window was destroyed
 // from outside, requests already on their way to it fail, and the
 // toolkit's default answer to any such error is to end the process. Other
 // errors go to the toolkit as before. Call once the toolkit runs.
