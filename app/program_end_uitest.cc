@@ -58,7 +58,7 @@ TEST(ProgramEnd, InOrderWhenSignalledOrItsWindowIsDestroyed) {
       ::execl(SCRIVLET_GUI_PATH, SCRIVLET_GUI_PATH, "--drive-a", image.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    const auto window = RunShell("timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(child) +
+    const auto window = RunShell("timeout 20 xdotool search --all --sync --onlyvisible --pid " + std::to_string(child) +
                                  " --name 'Scrivlet \\(BETA' 2>/dev/null");
     ASSERT_EQ(window.first, 0);
     const std::string id = window.second.substr(0, window.second.find('\n'));

@@ -86,7 +86,10 @@ TEST(HelpWindow, LeavesTheMainDialogAnsweringAndClosesWithTheProgram) {
         wxWindow* help = ShownHelpWindow();
         helpShown = help != nullptr;
         if (help != nullptr) help->SetSize(0, 0, 400, 300);  // clear of the main dialog's buttons
-        PumpFor(100ms);
+        // A window manager places help as it likes, and may be slow to move
+        // it: the main dialog goes on top, as a user's click would put it.
+        dlg->Raise();
+        PumpFor(300ms);
         if (c.scanning) {
           RealClick(dlg->FindWindow(IDC_START));  // Stop
           stopTaken = PumpUntil([&] { return Access::Worker(*dlg) == nullptr; }, 10s);
@@ -136,7 +139,7 @@ TEST(HelpWindow, DestroyedFromOutsideClosesAndOpensAgain) {
     app.WinHelp(0, HELP_CONTENTS);
     ASSERT_TRUE(PumpUntil([] { return ShownHelpWindow() != nullptr; }, 10s));
     PumpFor(100ms);
-    const std::string command = "xdotool search --onlyvisible --pid " + std::to_string(::getpid()) +
+    const std::string command = "xdotool search --all --onlyvisible --pid " + std::to_string(::getpid()) +
                                 " --name '^Help' windowclose >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_TRUE(PumpUntil([] { return ShownHelpWindow() == nullptr; }, 10s));
