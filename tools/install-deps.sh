@@ -7,7 +7,7 @@ packages=(
   libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev
-  xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation
+  xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core fonts-liberation
   hyperfine binutils
   gddrescue
   clang libclang-rt-14-dev

@@ -6,9 +6,10 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh ${SCRIVLET_DEPS_FLAGS:-}
 jobs=$(nproc)
 
-# Without a display, the whole run goes on under a private Xvfb.
+# Without a display, the whole run goes on under a private Xvfb with a
+# window manager, so that the window tests meet what a desktop does.
 if [ -z "${DISPLAY:-}" ]; then
-  exec tools/with-display.sh tools/test.sh "$@"
+  SCRIVLET_XVFB_WM=openbox exec tools/with-display.sh tools/test.sh "$@"
 fi
 
 run_suite() {

@@ -3,7 +3,9 @@
 # stopped after it; exits with COMMAND's status. The server picks a free
 # display number itself and tells it once it accepts connections, so nothing
 # waits longer than the server needs. SCRIVLET_XVFB_DISPLAY=:N asks for
-# display :N instead.
+# display :N instead. SCRIVLET_XVFB_WM=openbox runs that window manager on
+# the server first, as on a desktop (close boxes, stacking, focus), and
+# waits until it manages windows.
 #   tools/with-display.sh COMMAND [ARG...]
 set -euo pipefail
 [ $# -gt 0 ] || { echo "usage: with-display.sh COMMAND [ARG...]" >&2; exit 2; }
@@ -12,7 +14,9 @@ command -v Xvfb >/dev/null || { echo "with-display.sh: Xvfb is missing (apt-get 
 ready=$(mktemp -u)
 mkfifo "$ready"
 xvfb=""
+wm=""
 cleanup() {
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null && wait "$wm" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
   rm -f "$ready"
 }
@@ -26,6 +30,23 @@ number=""
 read -r -t 60 number <"$ready" || true
 [ -n "$number" ] || { echo "with-display.sh: Xvfb did not start" >&2; exit 2; }
 export DISPLAY=":$number"
+
+case "${SCRIVLET_XVFB_WM:-}" in
+  "") ;;
+  openbox)
+    command -v openbox >/dev/null || { echo "with-display.sh: openbox is missing (apt-get install openbox)" >&2; exit 2; }
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+    # A window manager announces itself on the root window once it runs.
+    for _ in $(seq 100); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+      { echo "with-display.sh: openbox did not start" >&2; exit 2; }
+    ;;
+  *) echo "with-display.sh: unknown window manager $SCRIVLET_XVFB_WM" >&2; exit 2 ;;
+esac
 set +e
 "$@"
 status=$?
