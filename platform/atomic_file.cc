@@ -216,7 +216,11 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
   RemoveStaleTemporaryFiles(folder, target);
   struct stat st {};
   mode_t mode = 0600;
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+  if (::stat(target.c_str(), &st) == 0) {
+    // A device, a FIFO or a socket would be replaced by a plain file.
+    if (!S_ISREG(st.st_mode)) return fail("it is not a plain file");
+    mode = st.st_mode & 07777;
+  }
 
   static std::atomic<unsigned> serial{0};
   const std::string prefix = folder + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + "-";

@@ -49,7 +49,8 @@ using RenameFunction = std::function<bool(const std::string& from, const std::st
 // one with `rename`, and the folder is flushed. A symbolic link at `path` is
 // followed and its target written, also when the target does not exist yet.
 // The new file takes the old one's permission bits (0600 when there was
-// none). Temporary files that earlier saves of the same file left behind
+// none). Something at the target that is not a plain file (a folder, a
+// device, a FIFO, a socket) is never replaced: the result is false. Temporary files that earlier saves of the same file left behind
 // when their process died are removed; those of saves still running are
 // not. On failure the temporary file is removed, the old file is untouched,
 // `error` (if given) says why and the result is false.

@@ -1,5 +1,7 @@
 #include "recovery/output_conflict.h"
 
+#include <sys/stat.h>
+
 #include "media/drive_a.h"
 #include "media/storage_stack.h"
 
@@ -26,6 +28,12 @@ std::string FindOutputConflict(const std::string& outputPath, const std::string&
   }
   if (SameFile(writeMapfile, outputPath)) {
     return mapfile + "is the output file; nothing was written. Choose another file.";
+  }
+  struct stat st {};
+  if (::stat(writeMapfile.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // It is replaced as a whole when the scan ends, which a folder, a device
+    // or a pipe cannot be.
+    return mapfile + "is not a plain file; nothing was written. Choose a file.";
   }
   return "";
 }

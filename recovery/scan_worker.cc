@@ -154,8 +154,9 @@ class Scan {
     const RenameFunction rename = [](const std::string& from, const std::string& to) {
       return std::rename(from.c_str(), to.c_str()) == 0;
     };
-    if (!ReplaceFileAtomically(options_.writeMapfile, text, rename) && mapfileFailure_.empty()) {
-      mapfileFailure_ = "The mapfile '" + options_.writeMapfile + "' could not be written.";
+    std::string why;
+    if (!ReplaceFileAtomically(options_.writeMapfile, text, rename, &why) && mapfileFailure_.empty()) {
+      mapfileFailure_ = "The mapfile '" + options_.writeMapfile + "' could not be written: " + why + ".";
     }
   }
 
