@@ -56,6 +56,13 @@ class CliOutputTest : public ::testing::Test {
 TEST_F(CliOutputTest, NoFileItWritesMayBeTheImageOrAMapfile) {
   const std::string mapLink = dir_ / "map-link";
   ASSERT_EQ(::symlink(map_.c_str(), mapLink.c_str()), 0);
+  // A mapfile to write is replaced whole: not something that is no file.
+  const std::string fifo = dir_ / "fifo";
+  const std::string fifoLink = dir_ / "fifo-link";
+  const std::string folder = dir_ / "folder";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink(fifo.c_str(), fifoLink.c_str()), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
   const struct {
     std::vector<std::string> args;
     std::string says;
@@ -71,6 +78,10 @@ TEST_F(CliOutputTest, NoFileItWritesMayBeTheImageOrAMapfile) {
        "The mapfile to write, '" + output_ + "', is the output file; nothing was written."},
       {{"--write-mapfile=" + dir_.path() + "/./out.txt", image_, output_},
        "The mapfile to write, '" + dir_.path() + "/./out.txt', is the output file"},
+      {{"--write-mapfile=" + fifo, image_, output_}, "The mapfile to write, '" + fifo + "', is not a plain file;"},
+      {{"--write-mapfile=" + fifoLink, image_, output_},
+       "The mapfile to write, '" + fifoLink + "', is not a plain file;"},
+      {{"--write-mapfile=" + folder, image_, output_}, "The mapfile to write, '" + folder + "', is not a plain file;"},
   };
   const std::string image = ReadWholeFile(image_);
   for (const auto& c : cases) {
@@ -84,6 +95,7 @@ TEST_F(CliOutputTest, NoFileItWritesMayBeTheImageOrAMapfile) {
     EXPECT_EQ(ReadWholeFile(map_), kMap);
     EXPECT_TRUE(ReadWholeFile(image_) == image);
     EXPECT_FALSE(std::filesystem::exists(output_));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
   }
 }
 
