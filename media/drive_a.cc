@@ -110,7 +110,7 @@ std::unique_ptr<SectorSource> OpenDriveA(std::string* error, std::string* warnin
   }
   std::unique_ptr<SectorSource> source;
   if (S_ISBLK(info.st_mode)) {
-    if (!config.format.empty() && config.format != "raw") {
+    if (!config.format.empty() && config.format != kRawFormatName) {
       SetError(error, "'" + path + "' is a block device: it can only be read raw, not as --format=" + config.format);
       return nullptr;
     }
@@ -119,6 +119,10 @@ std::unique_ptr<SectorSource> OpenDriveA(std::string* error, std::string* warnin
     const ImageFormat* format = FormatOf(path, config.format, error);
     if (format == nullptr) return nullptr;
     source = format->open(path, config.media, error, warning);
+    const bool ownLayout = std::string(format->name) != kRawFormatName;
+    if (source != nullptr && ownLayout && config.media.geometry && warning != nullptr && warning->empty()) {
+      *warning = "--geometry is not used: '" + path + "' (" + format->description + ") records its own layout";
+    }
   }
   if (source == nullptr || config.mapfile.empty()) return source;
 

@@ -40,6 +40,10 @@ struct ImageFormat {
                                         std::string* warning);
 };
 
+// The name of the raw sector image, the kind any file can be read as and
+// the only one a block device is.
+inline constexpr char kRawFormatName[] = "raw";
+
 // How many leading bytes `recognise` is shown.
 inline constexpr std::size_t kRecogniseBytes = 4096;
 

@@ -16,7 +16,7 @@ const std::array kFormats = {
     kScpFormat,
     kHfeFormat,
     kKryoFluxFormat,
-    ImageFormat{"raw", "raw sector image", RecogniseRawImage, OpenRawImage},
+    ImageFormat{kRawFormatName, "raw sector image", RecogniseRawImage, OpenRawImage},
 };
 
 }  // namespace
