@@ -160,6 +160,18 @@ TEST_F(ArchiveCliTest, KeepingDamagedSectorsGetsTheSamplesTextBack) {
   EXPECT_NE(kept.text.find(inSector18), std::string::npos);
 }
 
+// An archive records its own layout: --geometry, which is for raw images,
+// changes nothing and says so.
+TEST_F(ArchiveCliTest, GeometryIsNotUsedOnAnArchiveAndSaysSo) {
+  const std::string sample = kSamples + "/damaged-text.imd";
+  const Result plain = Scan("--quiet", sample);
+  const Result told = Scan("--quiet --geometry=40/1/8", sample);
+  ASSERT_EQ(told.status, 0) << told.err;
+  EXPECT_EQ(told.err, "scrivlet-cli: warning: --geometry is not used: '" + sample +
+                          "' (ImageDisk sector archive) records its own layout\n");
+  EXPECT_EQ(told.text, plain.text);
+}
+
 TEST_F(ArchiveCliTest, AnArchiveThatCannotBeReadStopsTheScanWithOneLine) {
   const std::string imd = ReadWholeFile(kSamples + "/damaged-text.imd");
   WriteWholeFile(tmp_ / "cut.imd", imd.substr(0, 3000));
