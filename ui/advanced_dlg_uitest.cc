@@ -193,8 +193,7 @@ class AdvancedDlgTest : public ::testing::Test {
     Fill(dlg_, values);
     ASSERT_TRUE(dlg_.Create());
     dlg_.SetReturnCode(0);
-    dlg_.Show();
-    PumpEvents();
+    ShowOnScreen(&dlg_);
   }
   void TearDown() override {
     if (dlg_.IsShown()) dlg_.Hide();
@@ -288,8 +287,7 @@ TEST_F(AdvancedDlgTest, OpensShowingTheCopiedValuesWithTheFirstPresetSelected) {
     CAdvancedDlg dlg;
     Fill(dlg, values);
     ASSERT_TRUE(dlg.Create());
-    dlg.Show();
-    PumpEvents();
+    ShowOnScreen(&dlg);
     RecoverySettings expected = values;
     expected.Alphabet = values.Alphabet != 0;
     EXPECT_EQ(Shown(dlg), expected);
@@ -323,8 +321,7 @@ TEST_F(AdvancedDlgTest, EachPresetSetsAllEightValuesInMembersAndControls) {
     CAdvancedDlg dlg;
     Fill(dlg, Unusual());  // Label Sector Data checked, everything else unlike any preset
     ASSERT_TRUE(dlg.Create());
-    dlg.Show();
-    PumpEvents();
+    ShowOnScreen(&dlg);
     Choose(dlg, index);
     ASSERT_TRUE(Press(&dlg, IDC_APPLY_PRESET));
     EXPECT_EQ(Members(dlg), *presets[index]);
@@ -403,8 +400,7 @@ TEST_F(AdvancedDlgTest, OkRefusesTheFirstBadValueAndStaysOpen) {
     Fill(dlg, Unusual());
     ASSERT_TRUE(dlg.Create());
     dlg.SetReturnCode(0);
-    dlg.Show();
-    PumpEvents();
+    ShowOnScreen(&dlg);
     dlg.m_editIgnore->ChangeValue(wxString::FromUTF8(c.ignore));
     dlg.m_editMaxWordLength->ChangeValue(c.wordLength);
     dlg.m_editMaxDirtiness->ChangeValue(c.dirtiness);
@@ -557,8 +553,7 @@ TEST(AdvancedButton, CopiesTheSettingsInAndBackOnlyOnOk) {
 
   CMainDlg main;
   ASSERT_TRUE(main.Create());
-  main.Show();
-  PumpEvents();
+  ShowOnScreen(&main);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     settings = c.start;

@@ -25,8 +25,7 @@ class HelpTest : public ::testing::Test {
 TEST_F(HelpTest, HelpButtonShowsTheContentsAndF1ThePageOfTheWindow) {
   CMainDlg dlg;
   ASSERT_TRUE(dlg.Create());
-  dlg.Show();
-  PumpEvents();
+  ShowOnScreen(&dlg);
 
   ASSERT_TRUE(ClickButton(&dlg, IDC_HELP_BUTTON));
   PumpEvents();

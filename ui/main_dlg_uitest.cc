@@ -86,8 +86,7 @@ class MainDlgTest : public ::testing::Test {
   void SetUp() override {
     static_cast<RecoverySettings&>(GetRecoveryApp()) = RecoverySettings{};
     ASSERT_TRUE(dlg_.Create());
-    dlg_.Show();
-    PumpEvents();
+    ShowOnScreen(&dlg_);
   }
   void TearDown() override {
     // The dialog waits for a worker still running when it goes.
@@ -466,8 +465,7 @@ TEST(MainDlgResources, MissingIconClipOrStringLeaveThoseBlankAndTheDialogWorking
     {
       RecordingMainDlg dlg;
       ASSERT_TRUE(dlg.Create());
-      dlg.Show();
-      PumpEvents();
+      ShowOnScreen(&dlg);
       EXPECT_FALSE(Access::Animation(dlg)->IsOpen());
       EXPECT_TRUE(Access::Icon(dlg).IsEmpty());
       ASSERT_NE(dlg.GetSystemMenu(FALSE), nullptr);

@@ -2,6 +2,7 @@
 // application object is a CRecoveryApp whose run is the test run.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -71,6 +72,30 @@ void PumpEvents() {
 void PumpFor(std::chrono::milliseconds duration) {
   const auto end = std::chrono::steady_clock::now() + duration;
   PumpUntil([end] { return std::chrono::steady_clock::now() >= end; }, duration + std::chrono::seconds(1));
+}
+
+void ShowOnScreen(wxWindow* window) {
+  // GTK's "map-event" comes when the display reports the window mapped.
+  using Callback = void (*)();
+  using SignalConnect = unsigned long (*)(void* instance, const char* signal, Callback handler, void* data,
+                                          void* destroy, int flags);
+  using HandlerDisconnect = void (*)(void* instance, unsigned long id);
+  const auto connect = reinterpret_cast<SignalConnect>(::dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+  const auto disconnect = reinterpret_cast<HandlerDisconnect>(::dlsym(RTLD_DEFAULT, "g_signal_handler_disconnect"));
+  const auto onMap = [](void* /*widget*/, void* /*event*/, void* data) -> int {
+    *static_cast<bool*>(data) = true;
+    return 0;  // the toolkit's own handlers run as well
+  };
+  bool mapped = false;
+  void* widget = window->GetHandle();
+  const bool watch = !window->IsShown() && connect != nullptr && disconnect != nullptr && widget != nullptr;
+  const unsigned long id =
+      watch ? connect(widget, "map-event", reinterpret_cast<Callback>(+onMap), &mapped, nullptr, 0) : 0;
+  window->Show();
+  PumpEvents();
+  if (id == 0) return;
+  PumpUntil([&] { return mapped; }, std::chrono::seconds(10));
+  disconnect(widget, id);
 }
 
 ModalAnswerer::ModalAnswerer(std::function<int(wxDialog*)> answer) : answer_(std::move(answer)) { Register(); }

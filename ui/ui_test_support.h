@@ -28,6 +28,10 @@ bool PumpUntil(const std::function<bool()>& done,
 void PumpEvents();
 // Handles events for `duration`.
 void PumpFor(std::chrono::milliseconds duration);
+// Shows `window` and handles events until it is on the screen. Under a
+// window manager that comes later than Show() returns, and a window hidden
+// before then is shown again when it arrives.
+void ShowOnScreen(wxWindow* window);
 
 // What a modal dialog was, as ModalAnswerer saw it.
 struct ModalSeen {
