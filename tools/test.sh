@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: a normal build, then a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Window tests run under Xvfb.
+# AddressSanitizer and UndefinedBehaviorSanitizer. Window tests run on the
+# display there is, or else on a private Xvfb with a window manager.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh ${SCRIVLET_DEPS_FLAGS:-}
