@@ -173,7 +173,7 @@ void EncodedTextFilter::Decode(bool toEnd) {
           sawHigh_ = true;
           lastHighUtf8_ = false;
         }
-        if (cur_ < limit && Offset(cur_) < nextMark_) CodePageStep();
+        if (cur_ < limit && Offset(cur_) < nextMark_ && Offset(cur_) < wordPerfectFrom_) CodePageStep();
         break;
       }
       case Mode::kUtf16:
