@@ -330,8 +330,6 @@ TEST(EncodedTextFilterTest, WordMarks) {
   });
 }
 
-// A label names the sector where the whitespace character begins: here a
-// UTF-8 no-break space split across two sectors.
 // A WordPerfect 5.1 document: the header, a prefix, then the document area.
 std::string WordPerfectDocument(const std::string& area) {
   std::string header("\xff" "WPC\x20\x00\x00\x00\x01\x0a\x00\x01\x00\x00\x00\x00", 16);
@@ -350,12 +348,18 @@ TEST(EncodedTextFilterTest, WordPerfectCodes) {
   CheckScenarios({
       {"in a WordPerfect document", CodePage::kCp850, WordPerfectDocument(area),
        "\u00a0WPC \n\r\nThe bold wordand more recovered AB  xy \r\n"},
+      // The document area may begin with a code: it is read as one.
+      {"a document area that begins with a code", CodePage::kCp850,
+       WordPerfectDocument("\xd1\x01\x06\x00\x01\x02\x03\x06\x00\xd1 bold\x9dword "s),
+       "\u00a0WPC \n boldword "},
       // Elsewhere the same bytes are CP850 characters.
       {"elsewhere code page characters", CodePage::kCp850, "\r\nThe \x9d" "bold\x9c word ",
        "\r\nThe Øbold£ word "},
   });
 }
 
+// A label names the sector where the whitespace character begins: here a
+// UTF-8 no-break space split across two sectors.
 TEST(EncodedTextFilterTest, LabelsNameTheSectorOfTheWhitespace) {
   RecoverySettings labels;
   labels.WriteSec = 1;
