@@ -79,12 +79,14 @@ std::unique_ptr<ScpImage> ScpImage::Open(std::unique_ptr<ByteSource> bytes, cons
   std::vector<std::uint32_t> offsets(kTrackEntries);
   for (std::size_t t = 0; t < kTrackEntries; ++t) offsets[t] = Le32(table, t * 4);
   // Some tools write a shorter table: it ends where the first track header begins.
+  std::size_t entries = kTrackEntries;
   for (std::uint32_t off : offsets) {
     if (off != 0 && off < tableAt + table.size()) {
       if (off < tableAt) return fail("is a corrupt SCP image (a track offset points into the header)");
-      offsets.resize(static_cast<std::size_t>((off - tableAt) / 4));
+      entries = std::min(entries, static_cast<std::size_t>((off - tableAt) / 4));
     }
   }
+  offsets.resize(entries);
 
   const bool indexCued = (flags & kFlagIndexCued) != 0 || revolutions == 1;
   const std::size_t entriesBytes = std::size_t{revolutions} * sizeof(ScpRevolutionEntry);
