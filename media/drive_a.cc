@@ -152,7 +152,3 @@ DriveAPart DriveAPartOverwrittenBy(const std::string& outputPath) {
   if (storage.WriteReaches(outputPath, mapfile)) return DriveAPart::kMapfile;
   return DriveAPart::kNone;
 }
-
-bool WouldOverwriteDriveA(const std::string& outputPath) {
-  return DriveAPartOverwrittenBy(outputPath) != DriveAPart::kNone;
-}

@@ -48,10 +48,7 @@ void SetDriveASourceFactoryForTesting(std::function<std::unique_ptr<SectorSource
 // What of drive A: writing a file at `outputPath` would overwrite: its
 // source (the same file or device under any name, a file on a file system
 // stored on that device, or, through loop devices, on that image; or the
-// file behind a loop device that is the source), or its mapfile (the same
-// file under any name). Nothing is written to find out.
+// file behind a loop device that is the source), or its mapfile (reached
+// in the same ways). Nothing is written to find out.
 enum class DriveAPart { kNone, kSource, kMapfile };
 DriveAPart DriveAPartOverwrittenBy(const std::string& outputPath);
-
-// True when writing a file at `outputPath` would overwrite any of drive A:.
-bool WouldOverwriteDriveA(const std::string& outputPath);

@@ -17,6 +17,9 @@
 
 namespace {
 
+// True when writing a file at `path` would overwrite any of drive A:.
+bool Overwrites(const std::string& path) { return DriveAPartOverwrittenBy(path) != DriveAPart::kNone; }
+
 // Each test configures drive A: afresh and leaves it unconfigured.
 class DriveATest : public ::testing::Test {
  protected:
@@ -299,10 +302,10 @@ TEST_F(WouldOverwriteTest, CatchesTheSourceImageUnderAnyName) {
       {dir_ / "no-dir/new.txt", false},
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(WouldOverwriteDriveA(c.output), c.overwrites) << c.output;
+  for (const auto& c : cases) EXPECT_EQ(Overwrites(c.output), c.overwrites) << c.output;
 
   ConfigureDriveA(DriveAImage(dir_ / "gone.img"));
-  EXPECT_FALSE(WouldOverwriteDriveA(image_)) << "a source that does not exist cannot be overwritten";
+  EXPECT_FALSE(Overwrites(image_)) << "a source that does not exist cannot be overwritten";
 }
 
 // The mapfile tells which sectors of the image failed; writing over it
@@ -324,13 +327,13 @@ TEST_F(WouldOverwriteTest, TheMapfileIsProtectedLikeTheSource) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DriveAPartOverwrittenBy(c.output), c.overwrites) << c.output;
-    EXPECT_EQ(WouldOverwriteDriveA(c.output), c.overwrites != DriveAPart::kNone) << c.output;
+    EXPECT_EQ(Overwrites(c.output), c.overwrites != DriveAPart::kNone) << c.output;
   }
 }
 
 TEST_F(WouldOverwriteTest, NeverWritesAnything) {
   const std::string fresh = dir_ / "fresh.txt";
-  WouldOverwriteDriveA(fresh);
+  Overwrites(fresh);
   EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
@@ -348,15 +351,15 @@ TEST_F(DriveATest, CatchesAFileOnTheSourceDevicesFileSystem) {
     GTEST_SKIP() << "the temporary directory is not on a block device here";
   }
   ConfigureDriveA(DriveAImage(device));
-  EXPECT_TRUE(WouldOverwriteDriveA(dir_ / "new.txt"));
+  EXPECT_TRUE(Overwrites(dir_ / "new.txt"));
   const std::string existing = dir_ / "old.txt";
   WriteWholeFile(existing, std::string("x"));
-  EXPECT_TRUE(WouldOverwriteDriveA(existing));
-  EXPECT_TRUE(WouldOverwriteDriveA(device)) << "the device itself";
+  EXPECT_TRUE(Overwrites(existing));
+  EXPECT_TRUE(Overwrites(device)) << "the device itself";
   const std::string dangling = dir_ / "dangling";
   ASSERT_EQ(::symlink((dir_ / "target.txt").c_str(), dangling.c_str()), 0);
-  EXPECT_TRUE(WouldOverwriteDriveA(dangling));
-  EXPECT_FALSE(WouldOverwriteDriveA("/proc/self/status")) << "a file system of its own";
+  EXPECT_TRUE(Overwrites(dangling));
+  EXPECT_FALSE(Overwrites("/proc/self/status")) << "a file system of its own";
 }
 
 }  // namespace
