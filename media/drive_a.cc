@@ -120,8 +120,10 @@ std::unique_ptr<SectorSource> OpenDriveA(std::string* error, std::string* warnin
     if (format == nullptr) return nullptr;
     source = format->open(path, config.media, error, warning);
     const bool ownLayout = std::string(format->name) != kRawFormatName;
-    if (source != nullptr && ownLayout && config.media.geometry && warning != nullptr && warning->empty()) {
-      *warning = "--geometry is not used: '" + path + "' (" + format->description + ") records its own layout";
+    if (source != nullptr && ownLayout && config.media.geometry && warning != nullptr) {
+      const std::string unused =
+          "--geometry is not used: '" + path + "' (" + format->description + ") records its own layout";
+      *warning = warning->empty() ? unused : *warning + "; " + unused;
     }
   }
   if (source == nullptr || config.mapfile.empty()) return source;
