@@ -218,12 +218,13 @@ std::string CliUsage() {
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"
          "\n"
-         "Prints the summary on standard output (on standard error when OUTPUT is '-').\n"
+         "Prints the summary on standard output (on standard error when the text goes\n"
+         "there: OUTPUT '-', /dev/stdout or the file standard output is sent to).\n"
          "OUTPUT is never the disk being read, nor a mapfile. Ctrl+C, SIGTERM or SIGHUP\n"
          "stop the scan after the sector being read and keep what was recovered so\n"
          "far; a second one ends the program at once.\n"
          "Exit status: 0 done, 1 bad usage, 2 SOURCE cannot be opened, 3 OUTPUT (or the\n"
          "--write-mapfile file) cannot or may not be written, 4 no saved settings for\n"
-         "--profile, 5 the scan could not be started, 128+N stopped by signal N (129\n"
-         "SIGHUP, 130 Ctrl+C, 143 SIGTERM).\n";
+         "--profile or they cannot be read, 5 the scan could not be started, 128+N\n"
+         "stopped by signal N (129 SIGHUP, 130 Ctrl+C, 143 SIGTERM).\n";
 }
