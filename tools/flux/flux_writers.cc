@@ -267,5 +267,6 @@ std::string KryoFluxFileName(std::uint16_t cylinder, std::uint16_t head) {
 bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();  // the last buffered bytes reach the file here, and may fail
   return static_cast<bool>(out);
 }
