@@ -39,8 +39,3 @@ bool MemoryByteSource::ReadAt(std::uint64_t offset, std::span<std::uint8_t> dst)
   std::memcpy(dst.data(), bytes_.data() + offset, dst.size());
   return true;
 }
-
-bool ReadAll(ByteSource& source, std::vector<std::uint8_t>& out) {
-  out.resize(static_cast<std::size_t>(source.Size()));
-  return source.ReadAt(0, out);
-}

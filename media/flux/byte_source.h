@@ -42,6 +42,3 @@ class MemoryByteSource final : public ByteSource {
  private:
   std::vector<std::uint8_t> bytes_;
 };
-
-// Reads the whole of `source` into `out`. False when it cannot be read.
-bool ReadAll(ByteSource& source, std::vector<std::uint8_t>& out);

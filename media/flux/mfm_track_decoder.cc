@@ -12,7 +12,6 @@ namespace {
 // 0x4489 three times, 48 cells that ordinary MFM data never forms.
 constexpr std::uint64_t kSyncCells = 0x448944894489ull;
 constexpr std::uint64_t kSyncMask = 0xFFFFFFFFFFFFull;
-constexpr std::size_t kSyncLength = 48;
 constexpr std::uint8_t kSyncByte = 0xA1;
 constexpr std::uint8_t kIdMark = 0xFE;
 constexpr std::uint8_t kLargestSizeCode = 6;
@@ -41,7 +40,7 @@ class TrackDecoder {
       std::uint8_t mark = 0;
       if (!ByteAt(after, mark) || mark != kIdMark) continue;
       ++track_.idMarks;
-      const std::size_t end = ReadSector(after - kSyncLength, after);
+      const std::size_t end = ReadSector(after);
       if (end > i) {
         i = end - 1;
         shift = 0;
@@ -79,12 +78,12 @@ class TrackDecoder {
     return static_cast<std::uint8_t>(std::max(1, confidence));
   }
 
-  // Reads the ID field whose sync begins at `syncCell` and whose mark byte
-  // begins at `markCell`, and its data field. Returns where the hunt for
+  // Reads the ID field whose mark byte begins at `markCell`, and its data
+  // field. Returns where the hunt for
   // the next sync goes on: after a data field that passed its CRC, else
   // after the ID field (a data mark met again there is not an ID mark, so
   // it is passed over).
-  std::size_t ReadSector(std::size_t syncCell, std::size_t markCell) {
+  std::size_t ReadSector(std::size_t markCell) {
     std::array<std::uint8_t, 10> id{kSyncByte, kSyncByte, kSyncByte, kIdMark};
     for (std::size_t k = 4; k < id.size(); ++k) {
       if (!ByteAt(markCell + (k - 3) * kMfmCellsPerByte, id[k])) return markCell;
@@ -93,7 +92,6 @@ class TrackDecoder {
     if (Crc16Ccitt(id) != 0) return idEnd;  // a damaged ID: the sector cannot be told apart
     DecodedSector sector;
     sector.id = SectorId{id[4], id[5], id[6], id[7]};
-    sector.idCell = syncCell;
     const std::size_t dataEnd = sector.id.sizeCode <= kLargestSizeCode ? ReadData(idEnd, sector) : idEnd;
     const bool clean = sector.crcOk;
     track_.sectors.push_back(std::move(sector));

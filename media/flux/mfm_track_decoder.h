@@ -1,6 +1,7 @@
 // Finds the sectors of an IBM PC MFM track in its bit cells: the A1 sync
 // marks with their missing clock bit, the ID fields (C, H, R, N) and the
-// data fields (FB, or F8 when deleted), each checked with its CRC-16.
+// data fields (marks F8 to FB: FB normal, F8 deleted), each checked with
+// its CRC-16.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,6 @@ inline constexpr std::uint8_t kDeletedDataMark = 0xF8;
 // and the data field after it if there was one.
 struct DecodedSector {
   SectorId id;
-  std::size_t idCell = 0;  // where the ID field's sync began
   bool hasData = false;    // a whole data field followed the ID
   std::uint8_t dataMark = 0;
   // The data field's bytes followed by its two CRC bytes, and for each of

@@ -61,7 +61,6 @@ long SingleBitError(std::uint16_t syndrome, std::size_t fieldBits) {
 
 }  // namespace
 
-bool DataFieldCrcOk(std::uint8_t mark, std::span<const std::uint8_t> bytes) { return FieldCrc(mark, bytes) == 0; }
 
 VoteResult VoteAcrossRevolutions(std::span<const FieldCopy> copies, bool repair) {
   VoteResult result;

@@ -42,7 +42,3 @@ inline constexpr std::size_t kMaxContestedBitsForRepair = 4;
 // one wrong on every copy, it can be, about once in 32,768 such fields per
 // disputed bit. A result is crcOk only when its bytes pass the CRC.
 VoteResult VoteAcrossRevolutions(std::span<const FieldCopy> copies, bool repair);
-
-// True when `bytes` (a data field with its CRC bytes last) under `mark`
-// passes its CRC.
-bool DataFieldCrcOk(std::uint8_t mark, std::span<const std::uint8_t> bytes);
