@@ -13,6 +13,9 @@
 // True when `bytes` is well-formed UTF-8.
 bool IsUtf8(std::string_view bytes);
 
+// Appends the UTF-8 bytes of `c` (a code point, not a surrogate) to `out`.
+void AppendUtf8(char32_t c, std::string& out);
+
 // UTF-16LE bytes (no byte-order mark) to UTF-8. False, leaving `utf8`
 // unchanged, for an odd number of bytes or an unpaired surrogate.
 bool Utf16LeToUtf8(std::string_view bytes, std::string& utf8);

@@ -13,6 +13,7 @@
 
 #include "app/recovery_settings.h"
 #include "platform/output_sink.h"
+#include "platform/unicode_text.h"
 #include "recovery/char_classes.h"
 
 // Where a character was read: for the sector label.
@@ -79,13 +80,12 @@ class CharWordFilter {
     if (c < 0x80) {
       word_.push_back(static_cast<char>(c));
     } else {
-      AppendUtf8(word_, c);
+      AppendUtf8(c, word_);
     }
   }
   // Judges the word; true when it is accepted. Counts it, not the whitespace.
   bool Judge();
   void Reset();
-  static void AppendUtf8(std::string& out, char32_t c);
 
   OutputSink& output_;
   bool writeSec_;
