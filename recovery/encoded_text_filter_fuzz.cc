@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/unicode_text.h"
 #include "recovery/encoded_text_filter.h"
 #include "recovery/word_filter.h"
 
@@ -17,19 +18,6 @@ class StringSink : public OutputSink {
   }
   std::string bytes;
 };
-
-bool IsUtf8(const std::string& s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<std::uint8_t>(s[i]);
-    const std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      if ((static_cast<std::uint8_t>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n;
-  }
-  return true;
-}
 
 // The first byte picks the code page and the sector size (1 to 64 bytes).
 std::string Filter(const std::uint8_t* data, std::size_t size, std::size_t sectorSize) {
