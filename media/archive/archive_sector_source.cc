@@ -23,11 +23,6 @@ int Preference(SectorStatus status) {
   return 2;
 }
 
-// "1 track holds" / "3 tracks hold", then `rest`.
-std::string Counted(std::size_t n, const char* one, const char* many, const std::string& rest) {
-  return std::to_string(n) + " " + (n == 1 ? one : many) + " " + rest;
-}
-
 }  // namespace
 
 std::unique_ptr<ArchiveSectorSource> ArchiveSectorSource::Create(RecordedDisk disk, std::string* error) {

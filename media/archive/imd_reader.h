@@ -11,8 +11,8 @@
 //   7 deleted-data with data error, 8 compressed
 //     deleted-data with data error                  kCrcError (damaged data kept)
 // The layout follows ArchiveSectorSource's rules. A file cut short anywhere
-// but between track records, or holding a value no ImageDisk file holds, is
-// corrupt.
+// but between track records, or holding a head, size code, record type or
+// table size no ImageDisk file holds, is corrupt.
 #pragma once
 
 #include <cstdint>

@@ -41,6 +41,11 @@ struct RecordedTrack {
   std::vector<RecordedSector> sectors;
 };
 
+// A note of a count: "1 track holds" / "3 tracks hold", then `rest`.
+inline std::string Counted(std::size_t n, const char* one, const char* many, const std::string& rest) {
+  return std::to_string(n) + " " + (n == 1 ? one : many) + " " + rest;
+}
+
 struct RecordedDisk {
   std::vector<RecordedTrack> tracks;
   std::vector<std::uint8_t> data;  // the bytes of the sectors that are not `filled`

@@ -55,10 +55,6 @@ bool HeaderPassesCheck(std::span<const std::uint8_t> bytes) {
   return TeleDiskCrc(bytes.first(kCheckedHeaderBytes)) == stored;
 }
 
-std::string Counted(std::size_t n, const char* one, const char* many, const char* rest) {
-  return std::to_string(n) + " " + (n == 1 ? one : many) + " " + rest;
-}
-
 // One TeleDisk file read front to back into a RecordedDisk.
 class Td0Parser {
  public:
