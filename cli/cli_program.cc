@@ -108,6 +108,8 @@ class CliRun {
     if (source == nullptr) return Fail(kExitSource, SourceError(error));
     if (!warning.empty()) std::fprintf(stderr, "scrivlet-cli: warning: %s\n", warning.c_str());
 
+    // The scan checks this too; asked here first, so that "would overwrite the
+    // disk" is what the user hears rather than the --overwrite refusal below.
     const std::string conflict = FindOutputConflict(outputPath_, options_.source.scan.writeMapfile);
     if (!conflict.empty()) return Fail(kExitOutput, conflict);
     if (!toStdout_ && !options_.overwrite && !MayReplaceUnasked(outputPath_)) {
