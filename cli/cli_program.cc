@@ -16,8 +16,9 @@
 #include "cli/existing_output.h"
 #include "cli/stop_signals.h"
 #include "media/drive_a.h"
+#include "media/output_conflict.h"
 #include "media/storage_stack.h"
-#include "recovery/output_conflict.h"
+#include "recovery/scan_result.h"
 
 namespace {
 
@@ -26,9 +27,6 @@ namespace {
 // refused: a disk is read at random, not as a stream.)
 constexpr char kStandardStreamName[] = "-";
 constexpr char kStandardOutputPath[] = "/dev/stdout";
-
-// The summary's lines; any after them name a failure.
-constexpr std::size_t kSummaryLines = 5;
 
 void DrawProgress(int done, int total) {
   constexpr int kWidth = 40;
@@ -39,15 +37,10 @@ void DrawProgress(int done, int total) {
   std::fflush(stderr);
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = text.find("\r\n", start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) return lines;
-    start = end + 2;
-  }
+// The text with its CR LF line breaks as LF.
+std::string WithUnixLineBreaks(std::string text) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+  return text;
 }
 
 // Gives each of standard input, output and error that is closed /dev/null,
@@ -110,8 +103,10 @@ class CliRun {
 
     // The scan checks this too; asked here first, so that "would overwrite the
     // disk" is what the user hears rather than the --overwrite refusal below.
-    const std::string conflict = FindOutputConflict(outputPath_, options_.source.scan.writeMapfile);
-    if (!conflict.empty()) return Fail(kExitOutput, conflict);
+    std::string conflict;
+    if (!CheckScanOutputs(outputPath_, options_.source.scan.writeMapfile, &conflict)) {
+      return Fail(kExitOutput, conflict);
+    }
     if (!toStdout_ && !options_.overwrite && !MayReplaceUnasked(outputPath_)) {
       return Fail(kExitOutput, outputName_ +
                                    " holds something other than text recovered by Scrivlet (are SOURCE and "
@@ -144,7 +139,7 @@ class CliRun {
     const bool ran = scan.Run(options_.settings);
     if (showProgress_) std::fputs("\n", stderr);
     if (!ran) return Fail(kExitNoScan, "could not start the scan: the system would not start another thread");
-    return Report(scan);
+    return Report(scan.Result());
   }
 
   // Polled during the scan: true once a stop signal came, which the user
@@ -160,28 +155,26 @@ class CliRun {
     return signal != 0;
   }
 
-  int Report(const ConsoleScan& scan) {
-    const std::vector<std::string> lines = SplitLines(scan.LastStatus());
-    const bool failed = lines.size() > kSummaryLines;
-    // A scan that never opened its output read nothing: no summary of zeros.
-    if (scan.OutputOpened()) {
+  int Report(const ScanResult& result) {
+    // A scan that never read the disk has no summary worth printing.
+    if (result.diskRead) {
       std::FILE* summary = textOnStdout_ ? stderr : stdout;  // the text stream stays clean
-      for (std::size_t i = 0; i < lines.size() && i < kSummaryLines; ++i) {
-        std::fprintf(summary, "%s\n", lines[i].c_str());
-      }
+      std::fprintf(summary, "%s\n", WithUnixLineBreaks(FormatScanSummary(result.counts, result.stoppedAt)).c_str());
       std::fflush(summary);  // the summary before anything said on standard error
     }
-    for (std::size_t i = kSummaryLines; i < lines.size(); ++i) {
-      std::fprintf(stderr, "scrivlet-cli: %s\n", lines[i].c_str());
+    for (const std::string* failure : {&result.message, &result.mapfileMessage}) {
+      if (!failure->empty()) std::fprintf(stderr, "scrivlet-cli: %s\n", failure->c_str());
     }
-    if (failed) return kExitOutput;
-    if (const int signal = StopSignalReceived(); signal != 0) {
+    const int signal = StopSignalReceived();
+    if (result.end == ScanEnd::kStopped && signal != 0) {
       std::fprintf(stderr, "scrivlet-cli: stopped by %s; the text recovered so far %s %s\n",
                    StopSignalName(signal).c_str(), toStdout_ ? "went to" : "is in", outputName_.c_str());
-      return ExitStatusForSignal(signal);
     }
-    if (!options_.quiet && !toStdout_) std::fprintf(stderr, "Recovered text written to %s\n", options_.output.c_str());
-    return kExitDone;
+    const int status = ExitStatusForScan(result, signal);
+    if (status == kExitDone && !options_.quiet && !toStdout_) {
+      std::fprintf(stderr, "Recovered text written to %s\n", options_.output.c_str());
+    }
+    return status;
   }
 
   const std::vector<std::string>& args_;

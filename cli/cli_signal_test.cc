@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/cli_process.h"
-#include "recovery/scan_worker.h"
+#include "recovery/scan_result.h"
 #include "recovery/word_filter.h"
 #include "testing/temp_dir.h"
 
@@ -26,9 +26,12 @@ std::string Text(int sectors) {
   return text;
 }
 
-// The summary as scrivlet-cli prints it, one count a line.
-std::string Summary(int sectors) {
-  std::string text = FormatScanSummary(sectors * 512, sectors, sectors * 508, sectors * 507) + "\r\n";
+// The summary of a scan stopped after `sectors` sectors as scrivlet-cli
+// prints it, one count a line: it stopped at the first track not read whole.
+std::string StoppedSummary(int sectors) {
+  const int track = sectors / 18;
+  const ScanCounts counts{sectors * 512, sectors, sectors * 508, sectors * 507};
+  std::string text = FormatScanSummary(counts, TrackAddress{track % 80, track / 80}) + "\r\n";
   for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
   return text;
 }
@@ -91,7 +94,7 @@ TEST_F(CliSignalTest, EachWayOfStoppingKeepsWhatWasRecovered) {
     } else {
       EXPECT_TRUE(end.exited);
       EXPECT_EQ(end.status, c.exitStatus) << end.err;
-      EXPECT_EQ(end.out, Summary(c.sectorsInFile));
+      EXPECT_EQ(end.out, StoppedSummary(c.sectorsInFile));
       EXPECT_NE(end.err.find("; the text recovered so far is in '" + output_ + "'\n"), std::string::npos) << end.err;
     }
     const std::string text = ReadWholeFile(output_);
@@ -127,7 +130,7 @@ TEST_F(CliSignalTest, AStopWhileTheTextGoesIntoAPipeEndsTheStreamCleanly) {
   EXPECT_LT(sectors, std::size_t{kDiskSectors}) << "a pipe holds far less than the whole text";
   EXPECT_TRUE(received == Text(static_cast<int>(sectors))) << received.size() << " bytes";
   EXPECT_EQ(end.err.rfind("scrivlet-cli: SIGTERM: stopping after the sector being read", 0), 0u) << end.err;
-  EXPECT_NE(end.err.find(Summary(static_cast<int>(sectors))), std::string::npos) << end.err;
+  EXPECT_NE(end.err.find(StoppedSummary(static_cast<int>(sectors))), std::string::npos) << end.err;
   EXPECT_NE(end.err.find("scrivlet-cli: stopped by SIGTERM; the text recovered so far went to standard output\n"),
             std::string::npos)
       << end.err;

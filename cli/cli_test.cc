@@ -142,10 +142,12 @@ TEST_F(CliTest, ExitStatusesTellWhatWentWrong) {
   }
 }
 
+// The first track is read whole; its text is what cannot be written.
 TEST_F(CliTest, OutputFailurePrintsTheSummaryFirst) {
   Result r = Run("--quiet " + image_ + " /dev/full");
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.out.rfind("Finished scanning disk. Results:\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("Scan stopped at cylinder 1, head 0.\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.err, "scrivlet-cli: The output file could not be written: write '/dev/full': No space left on device\n");
 }
 
 TEST_F(CliTest, RefusesToWriteOntoTheSource) {

@@ -34,8 +34,6 @@ LRESULT ConsoleScan::WindowProc(UINT message, WPARAM /*wParam*/, LPARAM lParam) 
     case WM_SCAN_STATUS:
       if (lParam == 0) return 1;
       lastStatus_ = *reinterpret_cast<const std::string*>(lParam);
-      // The worker sends its summary before it closes the file it opened.
-      if (file_.IsOpen()) outputOpened_ = true;
       return 0;
     case WM_SCAN_STEP:
       ++steps_;

@@ -27,14 +27,11 @@ class ConsoleScan : public ScanHost, private MessageThread, public CMessageWindo
   // summary sent, the file closed), so nothing recovered so far is lost.
   void SetInterruptCheck(std::function<bool()> interrupted) { interrupted_ = std::move(interrupted); }
 
-  // The last status text the worker sent (the summary, plus a line naming a
-  // failure if the output could not be written).
+  // The last status text the worker sent: after Run, the summary.
   const std::string& LastStatus() const { return lastStatus_; }
   int Steps() const { return steps_; }
-  // True when the worker opened the output file, so the scan read the disk
-  // and its summary counts what it found; false when it ended before that
-  // (the file could not be created, or would overwrite what it reads).
-  bool OutputOpened() const { return outputOpened_; }
+  // How the scan ended; valid after Run.
+  const ScanResult& Result() const { return result_; }
 
   // ScanHost
   const std::atomic<std::int32_t>& StopFlag() const override { return stop_; }
@@ -44,6 +41,7 @@ class ConsoleScan : public ScanHost, private MessageThread, public CMessageWindo
   CFile& OutputFile() override { return file_; }
   int GetShowAdvancedCheck() override { return 0; }
   HWND ScanWindow() override { return this; }
+  void SetScanResult(const ScanResult& result) override { result_ = result; }
 
  private:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -57,6 +55,6 @@ class ConsoleScan : public ScanHost, private MessageThread, public CMessageWindo
   std::function<bool()> interrupted_;
   std::string lastStatus_;
   int steps_ = 0;
-  bool outputOpened_ = false;
+  ScanResult result_;
   bool done_ = false;
 };

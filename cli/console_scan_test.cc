@@ -7,7 +7,7 @@
 
 #include "testing/fake_sector_source.h"
 #include "testing/stamped_image.h"
-#include "recovery/scan_worker.h"
+#include "recovery/scan_result.h"
 #include "recovery/word_filter.h"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 // Every sector: one word, then spaces to its end.
 const std::string kSector = "word" + std::string(508, ' ');
 
-std::string Summary(int sectors) { return FormatScanSummary(sectors * 512, sectors, sectors * 508, sectors * 507); }
+ScanCounts Counts(int sectors) { return {sectors * 512, sectors, sectors * 508, sectors * 507}; }
 
 class ConsoleScanTest : public ::testing::Test {
  protected:
@@ -41,7 +41,8 @@ TEST_F(ConsoleScanTest, AFullScanReportsEveryTrackAndTheSummary) {
   EXPECT_EQ(scan.Steps(), 160);
   EXPECT_EQ(lastDone, 160);
   EXPECT_EQ(lastTotal, 160);
-  EXPECT_EQ(scan.LastStatus(), Summary(2880));
+  EXPECT_EQ(scan.LastStatus(), FormatScanSummary(Counts(2880)));
+  EXPECT_EQ(scan.Result().end, ScanEnd::kFinished);
 }
 
 TEST_F(ConsoleScanTest, AnInterruptStopsTheScanWithoutLosingWhatWasRecovered) {
@@ -62,7 +63,8 @@ TEST_F(ConsoleScanTest, AnInterruptStopsTheScanWithoutLosingWhatWasRecovered) {
   EXPECT_EQ(scan.Steps(), 10);
   // Ten whole tracks and the five sectors of the eleventh, every word kept.
   const int sectors = 10 * 18 + 5;
-  EXPECT_EQ(scan.LastStatus(), Summary(sectors));
+  EXPECT_EQ(scan.LastStatus(), FormatScanSummary(Counts(sectors), TrackAddress{10, 0}));
+  EXPECT_EQ(scan.Result().end, ScanEnd::kStopped);
   std::string expected(kBanner, kBannerLength);
   for (int i = 0; i < sectors; ++i) expected += kSector;
   EXPECT_EQ(ReadWholeFile(dir_ / "out.txt"), expected);

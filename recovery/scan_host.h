@@ -11,6 +11,7 @@
 #include "platform/output_file.h"
 #include "platform/window_message.h"
 #include "recovery/scan_options.h"
+#include "recovery/scan_result.h"
 
 // The worker's notifications, numbered from WM_APP.
 inline constexpr UINT WM_SCAN_STEP = WM_APP + 1;    // posted after each track ended with no stop or failure
@@ -38,6 +39,9 @@ class ScanHost {
   virtual int GetShowAdvancedCheck() = 0;
   // The window that receives WM_SCAN_STATUS, WM_SCAN_STEP and WM_SCAN_DONE.
   virtual HWND ScanWindow() = 0;
+  // How the scan ended: called once, on the worker's thread, just before it
+  // posts WM_SCAN_DONE, so the host reads it when that message arrives.
+  virtual void SetScanResult(const ScanResult& result) = 0;
 };
 
 // Set by the host just before each worker starts; never cleared.

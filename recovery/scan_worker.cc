@@ -4,17 +4,19 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "app/app_access.h"
 #include "app/version.h"
 #include "floppy/sector_reader.h"
 #include "media/ddrescue_mapfile.h"
+#include "media/output_conflict.h"
 #include "platform/atomic_file.h"
 #include "platform/vwin32.h"
-#include "recovery/output_conflict.h"
-#include "recovery/scan_options.h"
-#include "recovery/scan_host.h"
 #include "recovery/make_text_filter.h"
+#include "recovery/scan_host.h"
+#include "recovery/scan_options.h"
+#include "recovery/scan_result.h"
 
 ScanHost* g_pMainDlg = nullptr;
 
@@ -33,8 +35,8 @@ std::string Printf(const char* format, auto... args) {
   return text;
 }
 
-// One scan of the whole disk. Failures that end it early are kept in
-// `failure_` and added to the summary, so the user learns of them.
+// One scan of the whole disk. How it ends is kept in `result_`, which the
+// host receives just before WM_SCAN_DONE.
 class Scan {
  public:
   Scan(ScanHost& host, const RecoverySettings& settings)
@@ -42,6 +44,23 @@ class Scan {
 
   void Run() {
     device_ = OpenVwin32();
+    if (Allocate() && OpenOutput()) {
+      result_.diskRead = true;
+      filter_->WriteBanner();
+      WalkDisk();
+      filter_->Finish();  // what the filter held back to read ahead
+    }
+    TearDown();
+  }
+
+ private:
+  void Fail(ScanEnd end, std::string message) {
+    result_.end = end;
+    result_.message = std::move(message);
+  }
+  bool Failed() const { return result_.end != ScanEnd::kFinished; }
+
+  bool Allocate() {
     sector_.reset(new (std::nothrow) BYTE[geometry_.BytesPerSector]);
     if (options_.keepDamaged) damaged_.reset(new (std::nothrow) BYTE[geometry_.BytesPerSector]);
     try {
@@ -51,27 +70,25 @@ class Scan {
     }
     if (!sector_ || (options_.keepDamaged && !damaged_) || !filter_ ||
         (!options_.writeMapfile.empty() && sectorMarks_.empty())) {
-      failure_ = "Not enough memory to scan the disk; nothing was read.";
-    } else if (OpenOutput()) {
-      filter_->WriteBanner();
-      WalkDisk();
-      filter_->Finish();  // what the filter held back to read ahead
+      sectorMarks_.clear();  // nothing is read: no mapfile either
+      Fail(ScanEnd::kNoMemory, "Not enough memory to scan the disk; nothing was read.");
+      return false;
     }
-    TearDown();
+    return true;
   }
 
- private:
   bool OpenOutput() {
     const std::string& path = host_.OutputPath();
-    failure_ = FindOutputConflict(path, options_.writeMapfile);
-    if (!failure_.empty()) {
+    std::string conflict;
+    if (!CheckScanOutputs(path, options_.writeMapfile, &conflict)) {
       sectorMarks_.clear();  // nothing is written, no mapfile either
+      Fail(ScanEnd::kOutputRefused, conflict);
       return false;
     }
     CFile& file = host_.OutputFile();
     file.SetStopFlag(&host_.StopFlag());  // a reader that stops taking text cannot hold up a Stop
     if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
-      failure_ = "The output file could not be created: " + file.Error();
+      Fail(ScanEnd::kOutputFailed, "The output file could not be created: " + file.Error());
       return false;
     }
     return true;
@@ -81,37 +98,60 @@ class Scan {
 
   bool OutputFailed() {
     if (!host_.OutputFile().Failed()) return false;
-    failure_ = "The output file could not be written: " + host_.OutputFile().Error();
+    Fail(ScanEnd::kOutputFailed, "The output file could not be written: " + host_.OutputFile().Error());
     return true;
   }
 
+  // The read ended early with `at` the first track not read to its end
+  // (none: every track was): stopped by the host, unless a failure ended it.
+  void EndEarly(std::optional<TrackAddress> at) {
+    if (!at) return;
+    result_.stoppedAt = at;
+    if (!Failed()) result_.end = ScanEnd::kStopped;
+  }
+
+  // The track after (cylinder, head) in scan order; none after the last.
+  std::optional<TrackAddress> NextTrack(WORD cylinder, WORD head) const {
+    if (cylinder + 1 < geometry_.Cylinders) return TrackAddress{cylinder + 1, head};
+    if (head + 1 < geometry_.Heads) return TrackAddress{0, head + 1};
+    return std::nullopt;
+  }
+
   void WalkDisk() {
-    const DiskGeometry& g = geometry_;
-    for (WORD head = 0; head < g.Heads; ++head) {
-      for (WORD cylinder = 0; cylinder < g.Cylinders; ++cylinder) {
-        for (WORD sector = 0; sector < g.SectorsPerTrack; ++sector) {
-          if (StopRequested()) break;
-          status_ = FormatScanStatus(head, cylinder, sector, filter_->BytesRecovered());
-          if (host_.GetShowAdvancedCheck() != 0) {
-            SendMessageA(host_.ScanWindow(), WM_SCAN_STATUS, 0, reinterpret_cast<LPARAM>(&status_));
-          }
-          const BYTE* data = ReadWithRetries(cylinder, head, sector);
-          if (data == nullptr) {
-            if (options_.readEverySector) continue;
-            break;  // the rest of the track is not read
-          }
-          filter_->ProcessSector(data, g.BytesPerSector, head, cylinder, sector);
-          if (OutputFailed()) break;
-        }
+    for (WORD head = 0; head < geometry_.Heads; ++head) {
+      for (WORD cylinder = 0; cylinder < geometry_.Cylinders; ++cylinder) {
+        const bool whole = ScanTrack(cylinder, head);
         filter_->EndTrack();
         // What this track gave reaches the file now, so that a scan killed
         // later loses at most the track being read.
-        if (failure_.empty() && !host_.OutputFile().Flush()) OutputFailed();
-        if (StopRequested() || !failure_.empty()) break;
+        if (!Failed() && !host_.OutputFile().Flush()) OutputFailed();
+        if (StopRequested() || Failed()) {
+          return EndEarly(whole ? NextTrack(cylinder, head) : TrackAddress{cylinder, head});
+        }
         PostMessageA(host_.ScanWindow(), WM_SCAN_STEP, 0, 0);
       }
-      if (StopRequested() || !failure_.empty()) break;
+      if (StopRequested()) return EndEarly(NextTrack(static_cast<WORD>(geometry_.Cylinders - 1), head));
     }
+  }
+
+  // Reads and filters the sectors of one track; false when a stop or an
+  // output failure cut it short.
+  bool ScanTrack(WORD cylinder, WORD head) {
+    for (WORD sector = 0; sector < geometry_.SectorsPerTrack; ++sector) {
+      if (StopRequested()) return false;
+      status_ = FormatScanStatus(head, cylinder, sector, filter_->BytesRecovered());
+      if (host_.GetShowAdvancedCheck() != 0) {
+        SendMessageA(host_.ScanWindow(), WM_SCAN_STATUS, 0, reinterpret_cast<LPARAM>(&status_));
+      }
+      const BYTE* data = ReadWithRetries(cylinder, head, sector);
+      if (data == nullptr) {
+        if (options_.readEverySector) continue;
+        return true;  // the rest of the track is not read
+      }
+      filter_->ProcessSector(data, geometry_.BytesPerSector, head, cylinder, sector);
+      if (OutputFailed()) return false;
+    }
+    return true;
   }
 
   // Reads the sector with up to three attempts and marks what became of it.
@@ -155,17 +195,17 @@ class Scan {
       return std::rename(from.c_str(), to.c_str()) == 0;
     };
     std::string why;
-    if (!ReplaceFileAtomically(options_.writeMapfile, text, rename, &why) && mapfileFailure_.empty()) {
-      mapfileFailure_ = "The mapfile '" + options_.writeMapfile + "' could not be written: " + why + ".";
+    if (!ReplaceFileAtomically(options_.writeMapfile, text, rename, &why)) {
+      result_.mapfileMessage = "The mapfile '" + options_.writeMapfile + "' could not be written: " + why + ".";
     }
   }
 
   void SendSummary() {
-    status_ = filter_ ? FormatScanSummary(filter_->BytesRecovered(), filter_->WordsRecovered(),
-                                          filter_->SpacesRecovered(), filter_->WordsIgnored())
-                      : FormatScanSummary(0, 0, 0, 0);
-    if (!failure_.empty()) status_ += "\r\n" + failure_;
-    if (!mapfileFailure_.empty()) status_ += "\r\n" + mapfileFailure_;
+    if (filter_) {
+      result_.counts = {filter_->BytesRecovered(), filter_->WordsRecovered(), filter_->SpacesRecovered(),
+                        filter_->WordsIgnored()};
+    }
+    status_ = FormatScanSummary(result_.counts, result_.stoppedAt);
     SendMessageA(host_.ScanWindow(), WM_SCAN_STATUS, 0, reinterpret_cast<LPARAM>(&status_));
   }
 
@@ -173,15 +213,15 @@ class Scan {
     WriteMapfile();
     SendSummary();
     CFile& file = host_.OutputFile();
-    if (file.IsOpen() && !file.Close() && failure_.empty()) {
-      // The last buffered bytes could not be written: say so in place of the summary.
-      failure_ = "The output file could not be written: " + file.Error();
-      SendSummary();
+    if (file.IsOpen() && !file.Close() && !Failed()) {
+      // The last buffered bytes could not be written.
+      Fail(ScanEnd::kOutputFailed, "The output file could not be written: " + file.Error());
     }
     sector_.reset();
     damaged_.reset();
     filter_.reset();
     CloseHandle(device_);
+    host_.SetScanResult(result_);
     PostMessageA(host_.ScanWindow(), WM_SCAN_DONE, 0, 0);
   }
 
@@ -193,10 +233,9 @@ class Scan {
   std::unique_ptr<BYTE[]> sector_;
   std::unique_ptr<BYTE[]> damaged_;  // with keepDamaged: the last damaged data of a sector
   std::string sectorMarks_;          // with a mapfile to write: each sector's mark, in image order
-  std::string mapfileFailure_;
   std::unique_ptr<TextFilter> filter_;
   std::string status_;
-  std::string failure_;
+  ScanResult result_;
 };
 
 }  // namespace
@@ -204,13 +243,6 @@ class Scan {
 std::string FormatScanStatus(int head, int cylinder, int sector, std::int32_t bytesRecovered) {
   return Printf("Head: %d\r\nCylinder: %d\r\nSector: %d\r\nBytes Recovered: %d", head, cylinder, sector,
                 static_cast<int>(bytesRecovered));
-}
-
-std::string FormatScanSummary(std::int32_t bytes, std::int32_t words, std::int32_t spaces, std::int32_t ignored) {
-  return Printf(
-      "Finished scanning disk. Results:\r\n%d bytes recovered\r\n%d words recovered\r\n%d spaces "
-      "recovered\r\n%d words ignored",
-      static_cast<int>(bytes), static_cast<int>(words), static_cast<int>(spaces), static_cast<int>(ignored));
 }
 
 UINT ScanThreadProc(void* /*param*/) {

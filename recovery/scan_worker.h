@@ -14,8 +14,6 @@
 
 // "Head: %d\r\nCylinder: %d\r\nSector: %d\r\nBytes Recovered: %d"
 std::string FormatScanStatus(int head, int cylinder, int sector, std::int32_t bytesRecovered);
-// "Finished scanning disk. Results:\r\n%d bytes recovered\r\n..." (four counts)
-std::string FormatScanSummary(std::int32_t bytes, std::int32_t words, std::int32_t spaces, std::int32_t ignored);
 
 // The controlling function of the worker thread. The parameter is not read;
 // the result is always 0. Requires g_pMainDlg and AfxGetApp() to be set.

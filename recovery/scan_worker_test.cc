@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -73,6 +74,10 @@ class RecordingHost : public ScanHost, public CMessageWindow {
   CFile& OutputFile() override { return file_; }
   int GetShowAdvancedCheck() override { return SendMessageA(this, kQueryCheck, 0, 0) != 0 ? 1 : 0; }
   HWND ScanWindow() override { return this; }
+  void SetScanResult(const ScanResult& r) override {
+    EXPECT_FALSE(done) << "the result comes before WM_SCAN_DONE";
+    result = r;
+  }
 
   LRESULT WindowProc(UINT id, WPARAM wParam, LPARAM lParam) override {
     if (id == kQueryCheck) return showAdvanced;
@@ -86,6 +91,7 @@ class RecordingHost : public ScanHost, public CMessageWindow {
   std::atomic<std::int32_t> stop{0};
   int showAdvanced = 0;
   std::vector<Message> messages;
+  ScanResult result;
   bool done = false;
   DiskGeometry geometry;
   ScanOptions options;
@@ -163,8 +169,9 @@ class ScanWorkerTest : public ::testing::Test {
         filter.EndTrack();
       }
     }
-    expectedSummary_ = FormatScanSummary(filter.BytesRecovered(), filter.WordsRecovered(),
-                                         filter.SpacesRecovered(), filter.WordsIgnored());
+    expectedCounts_ = {filter.BytesRecovered(), filter.WordsRecovered(), filter.SpacesRecovered(),
+                       filter.WordsIgnored()};
+    expectedSummary_ = FormatScanSummary(expectedCounts_);
     return sink.bytes;
   }
 
@@ -191,6 +198,7 @@ class ScanWorkerTest : public ::testing::Test {
   DiskGeometry geometry_;
   ScopedTempDir tmp_;
   std::string dir_, output_, expectedSummary_;
+  ScanCounts expectedCounts_;
   std::unique_ptr<RecordingHost> host_;
 };
 
@@ -202,6 +210,10 @@ TEST_F(ScanWorkerTest, FullPassSendsSummaryThenDoneAfter160Steps) {
   for (const Message& m : h.messages) EXPECT_EQ(m.wParam, 0u);
   EXPECT_EQ(ReadWholeFile(output_), Expected([](int, int, int) { return true; }));
   EXPECT_EQ(LastStatus(h), expectedSummary_);
+  EXPECT_EQ(h.result.end, ScanEnd::kFinished);
+  EXPECT_TRUE(h.result.diskRead);
+  EXPECT_EQ(h.result.message, "");
+  EXPECT_FALSE(h.result.stoppedAt);
   for (std::uint32_t s = 0; s < kDiskSectors; ++s) EXPECT_EQ(disk_->Attempts(s), 1) << s;
 }
 
@@ -234,8 +246,12 @@ TEST_F(ScanWorkerTest, ShowAdvancedSendsAStatusBeforeEverySectorInScanOrder) {
 TEST_F(ScanWorkerTest, StopBeforeTheFirstSectorReadsNothing) {
   RecordingHost& h = Scan(0, /*stopFirst=*/true);
   ASSERT_EQ(h.messages.size(), 2u);
-  EXPECT_EQ(h.messages[0].text, FormatScanSummary(0, 0, 0, 0));
+  EXPECT_EQ(h.messages[0].text,
+            "Scan stopped at cylinder 0, head 0.\r\n0 bytes recovered\r\n0 words recovered\r\n"
+            "0 spaces recovered\r\n0 words ignored");
   EXPECT_EQ(h.messages[1].id, WM_SCAN_DONE);
+  EXPECT_EQ(h.result.end, ScanEnd::kStopped);
+  EXPECT_EQ(h.result.stoppedAt, (TrackAddress{0, 0}));
   EXPECT_EQ(ReadWholeFile(output_), std::string(kBanner, kBannerLength));
   EXPECT_EQ(disk_->TotalAttempts(), 0);
 }
@@ -253,7 +269,10 @@ TEST_F(ScanWorkerTest, StopDuringATrackFinishesTheSectorAndPostsNoStepForIt) {
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 5);
   EXPECT_EQ(h.messages.back().id, WM_SCAN_DONE);
   EXPECT_EQ(ReadWholeFile(output_), Expected([](int hd, int c, int s) { return hd == 0 && (c < 5 || (c == 5 && s <= 9)); }));
-  EXPECT_EQ(LastStatus(h), expectedSummary_);
+  EXPECT_EQ(LastStatus(h), FormatScanSummary(expectedCounts_, TrackAddress{5, 0}));
+  EXPECT_EQ(LastStatus(h).rfind("Scan stopped at cylinder 5, head 0.\r\n", 0), 0u);
+  EXPECT_EQ(h.result.end, ScanEnd::kStopped);
+  EXPECT_EQ(h.result.stoppedAt, (TrackAddress{5, 0}));
   EXPECT_EQ(disk_->Attempts(stopAt), 1);
   EXPECT_EQ(disk_->Attempts(stopAt + 1), 0);
 }
@@ -293,44 +312,48 @@ TEST_F(ScanWorkerTest, NoDiskGivesEveryStepAndABannerOnlyFile) {
   RecordingHost& h = Scan(/*showAdvanced=*/1);
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 160);
   EXPECT_EQ(Count(h, WM_SCAN_STATUS), 161);  // sector 0 of each track, then the summary
-  EXPECT_EQ(LastStatus(h), FormatScanSummary(0, 0, 0, 0));
+  EXPECT_EQ(LastStatus(h), FormatScanSummary({}));
   EXPECT_EQ(ReadWholeFile(output_), std::string(kBanner, kBannerLength));
 }
 
-// Output failures end the scan with a last status that names them.
+// Output failures end the scan with a result that names them; one that
+// comes while the disk is read says where the read stopped.
 struct OutputFailureCase {
   const char* name;
   std::function<std::string(const std::string& dir)> path;
   const char* mentions;
+  std::optional<TrackAddress> stoppedAt;
   friend void PrintTo(const OutputFailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScanOutputFailureTest : public ScanWorkerTest, public ::testing::WithParamInterface<OutputFailureCase> {};
 
-TEST_P(ScanOutputFailureTest, EndsWithSummaryAndFailureLine) {
+TEST_P(ScanOutputFailureTest, EndsWithSummaryAndAResultNamingTheFailure) {
   output_ = GetParam().path(dir_);
   RecordingHost& h = Scan();
   ASSERT_GE(h.messages.size(), 2u);
-  const std::string last = LastStatus(h);
-  EXPECT_EQ(last.rfind("Finished scanning disk. Results:\r\n", 0), 0u) << last;
-  EXPECT_NE(last.find(GetParam().mentions), std::string::npos) << last;
-  EXPECT_LT(Count(h, WM_SCAN_STEP), 160);
+  EXPECT_EQ(h.result.end, ScanEnd::kOutputFailed);
+  EXPECT_NE(h.result.message.find(GetParam().mentions), std::string::npos) << h.result.message;
+  EXPECT_EQ(h.result.stoppedAt, GetParam().stoppedAt);
+  EXPECT_EQ(LastStatus(h), FormatScanSummary(h.result.counts, GetParam().stoppedAt));
+  EXPECT_EQ(Count(h, WM_SCAN_STEP), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, ScanOutputFailureTest,
     ::testing::Values(
         OutputFailureCase{"FullDisk", [](const std::string&) { return std::string("/dev/full"); },
-                          "No space left on device"},
+                          "No space left on device", TrackAddress{1, 0}},
         OutputFailureCase{"MissingFolder", [](const std::string& d) { return d + "/missing/out.txt"; },
-                          "No such file or directory"},
-        OutputFailureCase{"Folder", [](const std::string& d) { return d; }, "could not be created"},
+                          "No such file or directory", std::nullopt},
+        OutputFailureCase{"Folder", [](const std::string& d) { return d; }, "could not be created",
+                          std::nullopt},
         OutputFailureCase{"PipeNobodyReads",
                           [](const std::string& d) {
                             ::mkfifo((d + "/pipe").c_str(), 0600);
                             return d + "/pipe";
                           },
-                          "it is a named pipe that no program is reading"}),
+                          "it is a named pipe that no program is reading", std::nullopt}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ScanWorkerTest, OutputOntoTheSourceImageIsRefusedAndLeavesItUnchanged) {
@@ -340,8 +363,9 @@ TEST_F(ScanWorkerTest, OutputOntoTheSourceImageIsRefusedAndLeavesItUnchanged) {
   ConfigureDriveA(DriveAImage(image));
   output_ = image;
   RecordingHost& h = Scan();
-  const std::string last = LastStatus(h);
-  EXPECT_NE(last.find("is on the disk being recovered"), std::string::npos) << last;
+  EXPECT_EQ(h.result.end, ScanEnd::kOutputRefused);
+  EXPECT_NE(h.result.message.find("is on the disk being recovered"), std::string::npos) << h.result.message;
+  EXPECT_FALSE(h.result.diskRead);
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 0);
   std::string after = ReadWholeFile(image);
   EXPECT_TRUE(after == std::string(bytes_.begin(), bytes_.end()));
@@ -371,8 +395,8 @@ TEST_F(ScanWorkerTest, TheFilesAScanWritesOverwriteNothingItReads) {
     ScanOptions options;
     options.writeMapfile = c.writeMapfile;
     RecordingHost& h = Scan(0, false, options);
-    const std::string last = LastStatus(h);
-    EXPECT_NE(last.find("\r\n" + c.says), std::string::npos) << last;
+    EXPECT_EQ(h.result.end, ScanEnd::kOutputRefused);
+    EXPECT_EQ(h.result.message.rfind(c.says, 0), 0u) << h.result.message;
     EXPECT_EQ(Count(h, WM_SCAN_STEP), 0);
     EXPECT_TRUE(ReadWholeFile(image) == std::string(bytes_.begin(), bytes_.end()));
     EXPECT_EQ(ReadWholeFile(rescueMap), map);
@@ -470,6 +494,20 @@ TEST_F(ScanWorkerTest, AStoppedScanMarksTheSectorsItNeverTried) {
             std::string::npos);
 }
 
+// A mapfile that cannot be written spoils nothing else: the text is
+// complete and the scan finished.
+TEST_F(ScanWorkerTest, AMapfileThatCannotBeWrittenIsNamedBesideAFinishedScan) {
+  ScanOptions options;
+  options.writeMapfile = dir_ + "/missing/scan.map";
+  RecordingHost& h = Scan(0, false, options);
+  EXPECT_EQ(h.result.end, ScanEnd::kFinished);
+  EXPECT_EQ(h.result.message, "");
+  EXPECT_EQ(h.result.mapfileMessage.rfind("The mapfile '" + options.writeMapfile + "' could not be written: ", 0), 0u)
+      << h.result.mapfileMessage;
+  EXPECT_EQ(ReadWholeFile(output_), Expected([](int, int, int) { return true; }));
+  EXPECT_EQ(LastStatus(h), expectedSummary_);
+}
+
 TEST_F(ScanWorkerTest, WalksTheLayoutOfTheDiskInDriveA) {
   // A 360 KB disk: 2 heads, 40 cylinders, 9 sectors.
   const DiskGeometry g{2, 40, 9, 512};
@@ -516,7 +554,7 @@ TEST_F(ScanWorkerTest, OutOfRangeWordSizesIgnoreEveryWordOrAllowLongOnes) {
     EXPECT_EQ(ReadWholeFile(output_), std::string(kBanner, kBannerLength) + c.written);
     // Every word counts its bytes and its whitespace byte, written or not:
     // 2 + 7 + 31 + 601 + 5.
-    EXPECT_EQ(LastStatus(h), FormatScanSummary(646, c.words, 5, c.ignored));
+    EXPECT_EQ(LastStatus(h), FormatScanSummary({646, c.words, 5, c.ignored}));
     EXPECT_EQ(Count(h, WM_SCAN_STEP), 40);
   }
 }

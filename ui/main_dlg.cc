@@ -123,6 +123,7 @@ void CMainDlg::OnStart() {
   m_panelPending.reset();
   m_editOutput->ChangeValue(wxString());
   m_bStopScan = 0;
+  m_scanResult = ScanResult{};
   g_pMainDlg = this;
   m_pWorker = BeginWorker();
   if (m_pWorker == nullptr) {
@@ -146,8 +147,16 @@ LRESULT CMainDlg::OnScanDone(WPARAM, LPARAM) {
   m_pWorker.reset();
   m_bStopScan = 0;
   FlushPanelText();
+  ShowScanFailure();
   ShowIdle();
   return 0;
+}
+
+void CMainDlg::ShowScanFailure() {
+  // Under the summary, a line each.
+  for (const std::string* failure : {&m_scanResult.message, &m_scanResult.mapfileMessage}) {
+    if (!failure->empty()) m_editOutput->ChangeValue(m_editOutput->GetValue() + "\r\n" + AnsiToWx(*failure));
+  }
 }
 
 void CMainDlg::ShowIdle() {

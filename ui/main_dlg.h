@@ -53,6 +53,7 @@ class CMainDlg : public CDialog, public ScanHost {
   CFile& OutputFile() override { return m_fileOutput; }
   int GetShowAdvancedCheck() override;
   HWND ScanWindow() override { return &m_wndMessages; }
+  void SetScanResult(const ScanResult& result) override { m_scanResult = result; }
 
   // Handles one window message on the UI thread: the worker's notifications
   // and the show-advanced query.
@@ -102,6 +103,8 @@ class CMainDlg : public CDialog, public ScanHost {
   // animation, progress).
   void ShowIdle();
   void EnableScanControls(bool enable);
+  // Tells the user what failed in the scan that ended (m_scanResult).
+  void ShowScanFailure();
   // The output panel's text, including a status text not shown yet.
   wxString GetPanelText() const;
   // Sets the panel's text; the control shows it when the event loop next
@@ -115,6 +118,9 @@ class CMainDlg : public CDialog, public ScanHost {
   ScanOptions m_scanOptions;  // the command line's, taken when the dialog is made
   CFile m_fileOutput;
   std::string m_strOutputPath;
+  // How the last scan ended: written by the worker just before it posts
+  // WM_SCAN_DONE, read on the UI thread from then on.
+  ScanResult m_scanResult;
   wxButton* m_btnHelp = nullptr;
   wxTextCtrl* m_editOutput = nullptr;
   wxButton* m_btnSelectOutput = nullptr;

@@ -17,5 +17,6 @@ struct MainDlgTestAccess {
   static CProgressCtrl* Progress(CMainDlg& d) { return d.m_progress; }
   static CAnimateCtrl* Animation(CMainDlg& d) { return d.m_animate; }
   static const wxIconBundle& Icon(CMainDlg& d) { return d.m_hIcon; }
+  static const ScanResult& Result(CMainDlg& d) { return d.m_scanResult; }
   static LRESULT ScanStatus(CMainDlg& d, WPARAM w, LPARAM l) { return d.OnScanStatus(w, l); }
 };

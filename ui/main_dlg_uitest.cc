@@ -284,7 +284,8 @@ TEST_F(MainDlgTest, StopPressedOnceOrTwiceEndsAfterTheCurrentSector) {
 
     EXPECT_EQ(dlg_.steps, 3);  // tracks 0 to 2; none for the stopped one
     EXPECT_EQ(disk->Attempts(DriveASectorNumber(3, 0, 6)), 0);
-    EXPECT_EQ(Panel().rfind("Finished scanning disk. Results:\r\n", 0), 0u) << Panel();
+    EXPECT_EQ(Panel().rfind("Scan stopped at cylinder 3, head 0.\r\n", 0), 0u) << Panel();
+    EXPECT_EQ(Access::Result(dlg_).end, ScanEnd::kStopped);
     ExpectIdleLook();
   }
 }
@@ -409,6 +410,22 @@ TEST_F(MainDlgTest, WorkerMessagesAreHandledWhileTheAboutBoxIsOpen) {
   EXPECT_GT(dlg_.statuses, statusesBefore);
   ASSERT_TRUE(ClickButton(&dlg_, IDC_START));  // Stop
   ASSERT_TRUE(WaitForIdle());
+}
+
+// The scan's result reaches the dialog with its end; the failure it names is
+// shown under the summary.
+TEST_F(MainDlgTest, AnOutputThatCannotBeWrittenIsNamedUnderTheSummary) {
+  auto disk = std::make_shared<FakeSectorSource>();
+  disk->InstallAsDriveA();
+  Access::OutputPath(dlg_) = "/dev/full";
+  ASSERT_TRUE(ClickButton(&dlg_, IDC_START));
+  ASSERT_TRUE(WaitForIdle());
+  FakeSectorSource::UninstallDriveA();
+  EXPECT_EQ(Access::Result(dlg_).end, ScanEnd::kOutputFailed);
+  EXPECT_EQ(Panel().rfind("Scan stopped at cylinder 1, head 0.\r\n", 0), 0u) << Panel();
+  const std::string failure = "\r\nThe output file could not be written: write '/dev/full': No space left on device";
+  EXPECT_EQ(Panel().substr(Panel().size() - std::min(Panel().size(), failure.size())), failure) << Panel();
+  ExpectIdleLook();
 }
 
 TEST_F(MainDlgTest, AThreadThatCannotStartLeavesTheDialogIdle) {

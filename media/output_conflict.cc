@@ -1,11 +1,14 @@
-#include "recovery/output_conflict.h"
+#include "media/output_conflict.h"
 
 #include <sys/stat.h>
 
 #include "media/drive_a.h"
 #include "media/storage_stack.h"
 
-std::string FindOutputConflict(const std::string& outputPath, const std::string& writeMapfile) {
+namespace {
+
+// Why the two paths may not be written, or empty.
+std::string FindConflict(const std::string& outputPath, const std::string& writeMapfile) {
   switch (DriveAPartOverwrittenBy(outputPath)) {
     case DriveAPart::kSource:
       return "The output file '" + outputPath +
@@ -36,4 +39,13 @@ std::string FindOutputConflict(const std::string& outputPath, const std::string&
     return mapfile + "is not a plain file; nothing was written. Choose a file.";
   }
   return "";
+}
+
+}  // namespace
+
+bool CheckScanOutputs(const std::string& outputPath, const std::string& writeMapfile, std::string* error) {
+  std::string conflict = FindConflict(outputPath, writeMapfile);
+  if (conflict.empty()) return true;
+  if (error != nullptr) *error = std::move(conflict);
+  return false;
 }

@@ -1,0 +1,60 @@
+// ScanResult: how one scan of drive A: ended, as the worker hands it to the
+// window or console that started it (ScanHost::SetScanResult), and the
+// summary text both front ends show for it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Why a scan ended. Each front end tells the user in its own way (the
+// command-line tool gives each a distinct exit status).
+enum class ScanEnd {
+  kFinished,       // every track was scanned
+  kStopped,        // the host asked the worker to stop before every track was read
+  kSourceFailed,   // drive A: could not be opened: nothing was read or written
+  kNoMemory,       // the scan's buffers could not be had: nothing was read or written
+  kOutputRefused,  // the output or the mapfile to write would overwrite what the
+                   // scan reads, or each other: nothing was read or written
+  kOutputFailed,   // the output file could not be created, or a write to it failed
+};
+
+// One track of the disk.
+struct TrackAddress {
+  int cylinder = 0;
+  int head = 0;
+  friend bool operator==(const TrackAddress&, const TrackAddress&) = default;
+};
+
+// The word filter's four counters at the end of a scan.
+struct ScanCounts {
+  std::int32_t bytes = 0;
+  std::int32_t words = 0;
+  std::int32_t spaces = 0;
+  std::int32_t ignored = 0;
+};
+
+struct ScanResult {
+  ScanEnd end = ScanEnd::kFinished;
+  // For a failure (every end but kFinished and kStopped): what failed, in a
+  // sentence or two for the user. Empty otherwise.
+  std::string message;
+  // True once the output file was opened and the disk read: the counts then
+  // tell what the scan found, even when it failed later.
+  bool diskRead = false;
+  // For a read that ended before its last track was read (kStopped, or
+  // kOutputFailed during the read): the first track not read to its end.
+  // Empty when every track was read or nothing was.
+  std::optional<TrackAddress> stoppedAt;
+  ScanCounts counts;
+  // With a mapfile to write: why it could not be written, whatever `end`
+  // says; empty when it was written or none was asked for.
+  std::string mapfileMessage;
+};
+
+// The summary of a scan, lines separated by CR LF: "Finished scanning disk.
+// Results:" for a scan that read every track, "Scan stopped at cylinder C,
+// head H." for one that stopped at that track; then "%d bytes
+// recovered", "%d words recovered", "%d spaces recovered" and "%d words
+// ignored".
+std::string FormatScanSummary(const ScanCounts& counts, const std::optional<TrackAddress>& stoppedAt = std::nullopt);
