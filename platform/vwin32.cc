@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -35,6 +36,7 @@ void Put32(BYTE* p, DWORD v) {
 struct Device {
   std::mutex mutex;  // one DOS call at a time per handle
   std::unique_ptr<SectorSource> source;
+  std::string openError;  // with no source: why drive A:'s did not open
   DiskGeometry geometry;  // the source's
   // The request read last and how many times in a row it has been asked:
   // a repeated request is the next attempt, as a drive rereads a sector on
@@ -134,7 +136,7 @@ bool IsVwin32Name(const char* fileName) {
 HANDLE CreateFileA(const char* fileName, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) {
   if (!IsVwin32Name(fileName)) return INVALID_HANDLE_VALUE;
   auto device = std::make_shared<Device>();
-  device->source = OpenDriveA();  // none: every read fails as with no disk
+  device->source = OpenDriveA(&device->openError);  // none: every read fails as with no disk
   if (device->source != nullptr) device->geometry = device->source->Geometry();
   HANDLE handle = device.get();
   std::lock_guard<std::mutex> lock(g_handlesMutex);
@@ -182,6 +184,18 @@ DWORD Vwin32BytesPerSector(HANDLE handle) {
   if (device == nullptr) return kHighDensity1440.BytesPerSector;
   std::lock_guard<std::mutex> lock(device->mutex);
   return device->geometry.BytesPerSector;
+}
+
+bool Vwin32HasDisk(HANDLE handle, std::string* error) {
+  const std::shared_ptr<Device> device = FindDevice(handle);
+  std::string why = "the VWIN32 device is not open";
+  if (device != nullptr) {
+    std::lock_guard<std::mutex> lock(device->mutex);
+    if (device->source != nullptr) return true;
+    why = device->openError.empty() ? "drive A: could not be opened" : device->openError;
+  }
+  if (error != nullptr) *error = why;
+  return false;
 }
 
 BOOL CloseHandle(HANDLE handle) {

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 #include "platform/win_types.h"
 
@@ -40,6 +41,12 @@ BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, void* inBuffer, DWORD i
 // per sector (as DOS knows it from the disk's boot sector): 512 for a PC
 // disk, and for a handle with no disk or no valid handle.
 DWORD Vwin32BytesPerSector(HANDLE device);
+
+// True when `device` holds drive A:'s source, opened with the handle.
+// False when its reads all fail for want of one (drive A: has none, or it
+// would not open) or `device` is no VWIN32 handle; then `error` (if given)
+// says why in one line.
+bool Vwin32HasDisk(HANDLE device, std::string* error);
 
 // Closes a handle from CreateFileA. FALSE for anything else, including a
 // handle already closed.

@@ -174,12 +174,20 @@ TEST_F(Vwin32Test, FailsBadRequestsTheDosWay) {
   EXPECT_TRUE(CloseHandle(device));
 }
 
-TEST_F(Vwin32Test, WithoutADiskEveryReadFailsNotReady) {
+TEST_F(Vwin32Test, WithoutADiskEveryReadFailsNotReadyAndTheHandleKnowsWhy) {
+  std::string why;
+  HANDLE withDisk = Open();
+  EXPECT_TRUE(Vwin32HasDisk(withDisk, &why));
+  EXPECT_TRUE(CloseHandle(withDisk));
+  EXPECT_FALSE(Vwin32HasDisk(withDisk, &why)) << "closed";
   FakeSectorSource::UninstallDriveA();
   ScopedTempDir dir;
   ConfigureDriveA(DriveAImage(dir / "no-such.img"));
   HANDLE device = Open();
   ASSERT_NE(device, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(Vwin32HasDisk(device, &why));
+  EXPECT_NE(why.find("no-such.img"), std::string::npos) << why;
+  EXPECT_FALSE(Vwin32HasDisk(device, nullptr));
   Request r(0, 0, 0, 1);
   ASSERT_NE(r.Send(device), 0);
   EXPECT_EQ(r.Flags() & 1, 1u);

@@ -44,7 +44,7 @@ class Scan {
 
   void Run() {
     device_ = OpenVwin32();
-    if (Allocate() && OpenOutput()) {
+    if (DiskOpened() && Allocate() && OpenOutput()) {
       result_.diskRead = true;
       filter_->WriteBanner();
       WalkDisk();
@@ -59,6 +59,15 @@ class Scan {
     result_.message = std::move(message);
   }
   bool Failed() const { return result_.end != ScanEnd::kFinished; }
+
+  // Drive A:'s source is opened with the device; when it could not be, the
+  // reason is the user's, and nothing is read.
+  bool DiskOpened() {
+    std::string why;
+    if (Vwin32HasDisk(device_, &why)) return true;
+    Fail(ScanEnd::kSourceFailed, "Drive A: could not be read: " + why + "; nothing was written.");
+    return false;
+  }
 
   bool Allocate() {
     sector_.reset(new (std::nothrow) BYTE[geometry_.BytesPerSector]);

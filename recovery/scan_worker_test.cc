@@ -306,14 +306,19 @@ TEST_F(ScanWorkerTest, LateSuccessIsProcessedLikeAFirstTimeRead) {
   EXPECT_EQ(ReadWholeFile(output_), Expected([](int, int, int) { return true; }));
 }
 
-TEST_F(ScanWorkerTest, NoDiskGivesEveryStepAndABannerOnlyFile) {
+// Drive A: that does not open ends the scan with the reason, before
+// anything is read or written.
+TEST_F(ScanWorkerTest, NoDiskEndsWithTheReasonAndWritesNothing) {
   FakeSectorSource::UninstallDriveA();
   ConfigureDriveA(DriveAImage(dir_ + "/no-such-image.img"));
   RecordingHost& h = Scan(/*showAdvanced=*/1);
-  EXPECT_EQ(Count(h, WM_SCAN_STEP), 160);
-  EXPECT_EQ(Count(h, WM_SCAN_STATUS), 161);  // sector 0 of each track, then the summary
-  EXPECT_EQ(LastStatus(h), FormatScanSummary({}));
-  EXPECT_EQ(ReadWholeFile(output_), std::string(kBanner, kBannerLength));
+  EXPECT_EQ(Count(h, WM_SCAN_STEP), 0);
+  EXPECT_EQ(Count(h, WM_SCAN_STATUS), 1);  // the summary alone
+  EXPECT_EQ(h.result.end, ScanEnd::kSourceFailed);
+  EXPECT_FALSE(h.result.diskRead);
+  EXPECT_NE(h.result.message.find("no-such-image.img"), std::string::npos) << h.result.message;
+  EXPECT_NE(h.result.message.find("No such file or directory"), std::string::npos) << h.result.message;
+  EXPECT_FALSE(std::filesystem::exists(output_));
 }
 
 // Output failures end the scan with a result that names them; one that
