@@ -1,8 +1,10 @@
 #include "platform/gui/win_help.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
@@ -11,9 +13,43 @@
 
 #include "platform/gui/native_window.h"
 
+namespace {
+
+// Puts `frame` to the right of the program's window, else to its left, on
+// the screen the program's window is on; where neither side has room for
+// its width, on the side with more room, narrowed to fit when that leaves
+// it usable, else overlapping the program's window as little as it can.
+// Leaves it to the window manager when the program has no window shown.
+void PlaceBesideProgramWindow(wxTopLevelWindow* frame) {
+  const wxWindow* program = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+  if (program == nullptr || !program->IsShown()) return;
+  const wxRect beside = program->GetScreenRect();
+  const int display = wxDisplay::GetFromWindow(program);
+  const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+  constexpr int kGap = 8;
+  constexpr int kNarrowest = 400;
+  wxSize size = frame->GetSize();
+  size.x = std::min(size.x, screen.width);
+  size.y = std::min(size.y, screen.height);
+  const int roomRight = screen.GetRight() + 1 - (beside.GetRight() + 1 + kGap);
+  const int roomLeft = beside.GetLeft() - kGap - screen.GetLeft();
+  const bool right = roomRight >= size.x || (roomLeft < size.x && roomRight >= roomLeft);
+  const int room = right ? roomRight : roomLeft;
+  if (room < size.x && room >= kNarrowest) size.x = room;
+  const int x = right ? std::min(beside.GetRight() + 1 + kGap, screen.GetRight() + 1 - size.x)
+                      : std::max(beside.GetLeft() - kGap - size.x, screen.GetLeft());
+  const int y = std::clamp(beside.GetTop(), screen.GetTop(), std::max(screen.GetTop(), screen.GetBottom() + 1 - size.y));
+  frame->SetSize(x, y, size.x, size.y);
+}
+
+}  // namespace
+
 // The toolkit's help controller, with its window independent of the
 // program's dialogs: the toolkit would make it take an input grab (and run
 // a loop of its own until it closes) whenever a modal dialog is open.
+// Its window closes by its close box, the window manager's Alt+F4, Escape
+// and Ctrl+W, modal dialogs open or not, and opens beside the program's
+// window rather than over it.
 class HelpBook::Viewer : public wxHtmlHelpController {
  public:
   Viewer() : wxHtmlHelpController(wxHF_DEFAULT_STYLE | wxHF_FRAME) {}
@@ -25,6 +61,19 @@ class HelpBook::Viewer : public wxHtmlHelpController {
   wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override {
     wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
     DetachFromProgramWindows(frame);
+    // The toolkit ignores a close request to a frame while a modal dialog
+    // runs, unless the frame is marked as a dialog.
+    frame->SetExtraStyle(frame->GetExtraStyle() | wxTOPLEVEL_EX_DIALOG);
+    frame->Bind(wxEVT_CHAR_HOOK, [frame](wxKeyEvent& key) {
+      const bool escape = key.GetKeyCode() == WXK_ESCAPE && key.GetModifiers() == wxMOD_NONE;
+      const bool ctrlW = (key.GetKeyCode() == 'W' || key.GetKeyCode() == 'w') && key.GetModifiers() == wxMOD_CONTROL;
+      if (escape || ctrlW) {
+        frame->Close();
+      } else {
+        key.Skip();
+      }
+    });
+    PlaceBesideProgramWindow(frame);
     // Its window destroyed from outside: closed as by its close box.
     WatchForeignDestroy(frame, [this] { wxTheApp->CallAfter([this] { Quit(); }); });
     return frame;

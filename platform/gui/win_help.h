@@ -1,7 +1,9 @@
 // The program's help: a help book of HTML pages (a wxHtmlHelp project: .hhp
 // with contents .hhc and index .hhk) shown in the toolkit's help viewer, a
 // window of its own: showing it returns at once, and the program's dialogs,
-// modal or not, keep taking input while it is open, as it does.
+// modal or not, keep taking input while it is open, as it does. It opens
+// beside the program's window, and closes by its close box, the window
+// manager's close command, Escape or Ctrl+W, whatever dialog is open.
 // Windows programs asked WinHelp for the contents or for a numbered context;
 // this keeps that calling convention and maps each context to a page.
 #pragma once

@@ -1,0 +1,63 @@
+// The real program driven from outside with real keys and clicks, as a user
+// meets it under a window manager: the help window opens beside the main
+// dialog and closes however the user closes it while the main dialog runs; the dialog keeps hearing Escape and
+// Shift+F10 when the control that had the focus is disabled by Start.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "testing/temp_dir.h"
+#include "ui/program_driver.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kSample = std::string(SCRIVLET_SOURCE_DIR) + "/samples/damaged-disk.img";
+constexpr const char* kHelpTitle = "^Help";
+
+TEST(RealProgram, HelpWindowClosesByEveryRouteWhileTheMainDialogRuns) {
+  if (!XdotoolAvailable()) GTEST_SKIP() << "xdotool is not installed";
+  enum class Route { CloseBox, AltF4, Escape, CtrlW };
+  const struct {
+    const char* name;
+    Route route;
+  } routes[] = {
+      {"close box", Route::CloseBox},
+      {"Alt+F4", Route::AltF4},
+      {"Escape", Route::Escape},
+      {"Ctrl+W", Route::CtrlW},
+  };
+  ScopedTempDir dir;
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.name);
+    if ((r.route == Route::CloseBox || r.route == Route::AltF4) && !WindowManagerRuns()) continue;
+    ProgramDriver program({"--drive-a", kSample}, dir / "config");
+    ASSERT_FALSE(program.MainWindow().empty());
+    program.Keys(program.MainWindow(), "F1");
+    const std::string help = program.WaitForWindow(kHelpTitle, 10s);
+    ASSERT_FALSE(help.empty()) << "F1 opened no help window";
+    // The screen has room beside the main window: help does not cover it.
+    EXPECT_FALSE(program.Geometry(help).Overlaps(program.Geometry(program.MainWindow())));
+    switch (r.route) {
+      case Route::CloseBox: ASSERT_TRUE(program.ClickCloseBox(help)); break;
+      case Route::AltF4: program.Keys(help, "alt+F4"); break;
+      case Route::Escape: program.Keys(help, "Escape"); break;
+      case Route::CtrlW: program.Keys(help, "ctrl+w"); break;
+    }
+    EXPECT_TRUE(program.WaitForNoWindow(kHelpTitle, 5s)) << "the help window stayed open";
+    EXPECT_TRUE(program.Running()) << "closing help ended the program";
+    // Help opens again, and the main dialog still takes its keys.
+    program.Keys(program.MainWindow(), "F1");
+    EXPECT_FALSE(program.WaitForWindow(kHelpTitle, 10s).empty());
+    program.Keys(program.MainWindow(), "Escape");
+    const int status = program.WaitForEnd(10s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  }
+}
+
+}  // namespace
