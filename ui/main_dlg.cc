@@ -168,6 +168,18 @@ void CMainDlg::ShowIdle() {
 }
 
 void CMainDlg::EnableScanControls(bool enable) {
+  // A focused control that is disabled takes the keyboard focus with it,
+  // and with no focus the dialog would hear no key at all (Escape, Shift+F10)
+  // until the user clicks into it: the focus goes to Start/Stop first. When
+  // the file chooser has just closed, the dialog is not active yet and
+  // nothing here has the focus; the control it goes back to is not known.
+  if (!enable) {
+    const wxWindow* focus = wxWindow::FindFocus();
+    if (focus == nullptr || focus == m_btnAdvanced || focus == m_chkShowAdvanced || focus == m_btnClose ||
+        focus == m_btnSelectOutput) {
+      m_btnStart->SetFocus();
+    }
+  }
   m_btnAdvanced->Enable(enable);
   m_chkShowAdvanced->Enable(enable);
   m_btnClose->Enable(enable);

@@ -1,7 +1,8 @@
 // The real program driven from outside with real keys and clicks, as a user
 // meets it under a window manager: the help window opens beside the main
-// dialog and closes however the user closes it while the main dialog runs; the dialog keeps hearing Escape and
-// Shift+F10 when the control that had the focus is disabled by Start.
+// dialog and closes however the user closes it while the main dialog runs;
+// the dialog keeps hearing Escape and Shift+F10 when Start disables the
+// control that had the focus.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -57,6 +58,45 @@ TEST(RealProgram, HelpWindowClosesByEveryRouteWhileTheMainDialogRuns) {
     program.Keys(program.MainWindow(), "Escape");
     const int status = program.WaitForEnd(10s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  }
+}
+
+TEST(RealProgram, KeysStillReachTheDialogWhenStartDisablesTheFocusedCheckBox) {
+  if (!XdotoolAvailable()) GTEST_SKIP() << "xdotool is not installed";
+  const struct {
+    const char* name;
+    const char* afterStart;  // keys once the scan is under way
+    bool stopFirst;
+  } cases[] = {
+      {"Escape during the scan ends the program", "Escape", false},
+      {"Escape after Stop ends the program", "Escape", true},
+      {"Shift+F10 opens the window menu (About)", "shift+F10 Up Return", false},
+  };
+  ScopedTempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string output = dir / "out.txt";
+    std::filesystem::remove(output);
+    ProgramDriver program({"--drive-a", kSample}, dir / "config");
+    ASSERT_FALSE(program.MainWindow().empty());
+    // The focus starts on the output panel: Tab puts it on the check box,
+    // Alt+S presses Start, which asks for the output file first.
+    program.Keys(program.MainWindow(), "Tab alt+s");
+    const std::string chooser = program.WaitForWindow("^(Open|Save|Select)", 10s);
+    ASSERT_FALSE(chooser.empty()) << "Start opened no file chooser";
+    program.Type(chooser, output);
+    program.Keys(chooser, "Return");
+    ASSERT_TRUE(program.WaitForNoWindow("^(Open|Save|Select)", 10s));
+    if (c.stopFirst) program.Keys(program.MainWindow(), "alt+s");
+    program.Keys(program.MainWindow(), c.afterStart);
+    if (std::string(c.afterStart).find("shift+F10") != std::string::npos) {
+      const std::string about = program.WaitForWindow("^About Scrivlet", 10s);
+      EXPECT_FALSE(about.empty()) << "Shift+F10 opened no window menu";
+      if (!about.empty()) program.Keys(about, "Escape");
+      program.Keys(program.MainWindow(), "Escape");
+    }
+    const int status = program.WaitForEnd(15s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the dialog heard no Escape (wait status " << status << ")";
   }
 }
 
