@@ -1,12 +1,16 @@
 // The main dialog's keyboard focus: it starts on the output panel, the first
 // tab stop of the template, so a key pressed right after start-up opens
 // nothing; Tab walks the template's tab stops, which the progress bar and
-// the animation are not.
+// the animation are not. The panel is read-only: typing changes nothing in
+// it and Enter presses the default button.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <vector>
 
+#include <string>
+
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include "res/resource.h"
@@ -23,8 +27,9 @@ int FocusedId() {
 }
 
 TEST(MainDlgFocus, StartsOnTheOutputPanelAndTabWalksTheTemplatesTabStops) {
-  const std::vector<int> tabStops = {IDC_OUTPUT,        IDC_SHOW_ADVANCED, IDC_HELP_BUTTON, IDC_SELECT_OUTPUT,
-                                     IDC_START,         IDC_ADVANCED,      IDOK};
+  // The buttons at the bottom left to right: Start, Close, Advanced.
+  const std::vector<int> tabStops = {IDC_OUTPUT, IDC_SHOW_ADVANCED, IDC_HELP_BUTTON, IDC_SELECT_OUTPUT,
+                                     IDC_START,  IDOK,              IDC_ADVANCED};
   Watchdog watchdog(30s, "walking the main dialog's tab stops");
   CMainDlg dlg;
   int first = 0;
@@ -55,6 +60,34 @@ TEST(MainDlgFocus, StartsOnTheOutputPanelAndTabWalksTheTemplatesTabStops) {
   std::vector<int> expectedWalk(tabStops.begin() + 1, tabStops.end());
   expectedWalk.push_back(IDC_OUTPUT);
   EXPECT_EQ(walked, expectedWalk);
+}
+
+TEST(MainDlgFocus, TheOutputPanelTakesNoTypingAndEnterPressesStart) {
+  Watchdog watchdog(30s, "typing into the output panel");
+  CMainDlg dlg;
+  std::string typed;
+  bool chooserOpened = false;
+  CallAfter([&] {
+    PumpUntil([] { return wxWindow::FindFocus() != nullptr; }, 10s);
+    auto* panel = dynamic_cast<wxTextCtrl*>(dlg.FindWindow(IDC_OUTPUT));
+    panel->ChangeValue("Finished scanning disk.");
+    panel->SetFocus();
+    dlg.Raise();
+    wxUIActionSimulator keys;
+    keys.Text("xyz");
+    keys.Char(WXK_BACK);
+    PumpFor(200ms);
+    typed = panel->GetValue().utf8_string();
+    // Enter: Start, which asks for the output file first.
+    ModalAnswerer answers([&](wxDialog*) { return static_cast<int>(wxID_CANCEL); });
+    keys.Char(WXK_RETURN);
+    PumpUntil([&] { return !answers.Seen().empty(); }, 5s);
+    chooserOpened = !answers.Seen().empty() && answers.Seen()[0].kind == "file";
+    SendKey(&dlg, WXK_ESCAPE);
+  });
+  dlg.DoModal();
+  EXPECT_EQ(typed, "Finished scanning disk.");
+  EXPECT_TRUE(chooserOpened) << "Enter in the panel did not press Start";
 }
 
 }  // namespace

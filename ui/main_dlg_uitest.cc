@@ -128,8 +128,8 @@ TEST_F(MainDlgTest, TemplatePlacesTheElevenControlsInTabOrder) {
       {IDC_HELP_BUTTON, "button", "&Help", 200, 13, 75, 15},
       {IDC_SELECT_OUTPUT, "button", "S&elect Output File", 200, 30, 75, 15},
       {IDC_START, "button", "&Start", 90, 170, 55, 15},
-      {IDC_ADVANCED, "button", "&Advanced...", 215, 170, 60, 15},
       {IDOK, "button", "&Close", 150, 170, 60, 14},
+      {IDC_ADVANCED, "button", "&Advanced...", 215, 170, 60, 15},
   };
   const wxWindowList& children = dlg_.GetChildren();
   ASSERT_EQ(children.size(), std::size(controls));
@@ -174,7 +174,7 @@ TEST_F(MainDlgTest, TemplatePlacesTheElevenControlsInTabOrder) {
   EXPECT_TRUE(dlg_.HasFlag(wxMINIMIZE_BOX));
   auto* panel = Access::Panel(dlg_);
   EXPECT_TRUE(panel->IsMultiLine());
-  EXPECT_TRUE(panel->IsEditable());
+  EXPECT_FALSE(panel->IsEditable());
 }
 
 TEST_F(MainDlgTest, StartsIdleWithTheAboutItemAndAFullTrackRange) {

@@ -2,7 +2,8 @@
 // meets it under a window manager: the help window opens beside the main
 // dialog and closes however the user closes it while the main dialog runs;
 // the dialog keeps hearing Escape and Shift+F10 when Start disables the
-// control that had the focus.
+// control that had the focus; the buttons take the focus left to right, and
+// Enter in the read-only output panel presses Start.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -97,6 +98,29 @@ TEST(RealProgram, KeysStillReachTheDialogWhenStartDisablesTheFocusedCheckBox) {
     }
     const int status = program.WaitForEnd(15s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the dialog heard no Escape (wait status " << status << ")";
+  }
+}
+
+TEST(RealProgram, KeyboardOrderAndTheReadOnlyOutputPanel) {
+  if (!XdotoolAvailable()) GTEST_SKIP() << "xdotool is not installed";
+  ScopedTempDir dir;
+  {
+    SCOPED_TRACE("Shift+Tab from the panel: Advanced, then Close, which Space presses");
+    ProgramDriver program({"--drive-a", kSample}, dir / "config");
+    ASSERT_FALSE(program.MainWindow().empty());
+    program.Keys(program.MainWindow(), "shift+Tab shift+Tab space");
+    const int status = program.WaitForEnd(10s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "Space did not press Close";
+    EXPECT_TRUE(program.WaitForNoWindow("^Advanced Options", 0s));
+  }
+  {
+    SCOPED_TRACE("typing into the panel, then Enter: Start asks for the output file");
+    ProgramDriver program({"--drive-a", kSample}, dir / "config");
+    ASSERT_FALSE(program.MainWindow().empty());
+    program.Type(program.MainWindow(), "abc");
+    program.Keys(program.MainWindow(), "Return");
+    const std::string chooser = program.WaitForWindow("^(Open|Save|Select)", 10s);
+    EXPECT_FALSE(chooser.empty()) << "Enter in the output panel did not press Start";
   }
 }
 

@@ -1,8 +1,10 @@
 #include "platform/gui/dialog.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "platform/gui/dialog_init.h"
 #include "platform/gui/dialog_template.h"
@@ -133,11 +135,26 @@ void CDialog::HandleCharHook(wxKeyEvent& event) {
   } else if ((key == WXK_F10 && mods == wxMOD_SHIFT) || key == WXK_MENU || key == WXK_WINDOWS_MENU ||
              (key == WXK_SPACE && mods == wxMOD_ALT)) {
     ShowSystemMenu(wxPoint(0, 0));
+  } else if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && mods == wxMOD_NONE && InReadOnlyText()) {
+    PressDefaultButton();
   } else if (mods == wxMOD_ALT && key > 0 && key < 128 && FocusAfterLabel(static_cast<char>(key))) {
     // Handled: the toolkit would otherwise activate the control after the label.
   } else {
     event.Skip();
   }
+}
+
+bool CDialog::InReadOnlyText() const {
+  const auto* text = dynamic_cast<const wxTextCtrl*>(wxWindow::FindFocus());
+  return text != nullptr && text->GetParent() == this && !text->IsEditable();
+}
+
+void CDialog::PressDefaultButton() {
+  auto* button = dynamic_cast<wxButton*>(GetDefaultItem());
+  if (button == nullptr || !button->IsEnabled() || !button->IsShown()) return;
+  wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+  click.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(click);
 }
 
 bool CDialog::FocusAfterLabel(char mnemonic) {

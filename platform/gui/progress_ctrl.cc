@@ -56,19 +56,16 @@ void CProgressCtrl::OnPaint(wxPaintEvent&) {
   const wxSize size = GetClientSize();
   const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
   const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
-  const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
   const wxColour bar = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
 
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(face));
   dc.DrawRectangle(0, 0, size.x, size.y);
-  // A sunken border: shadow at the top and left, light at the bottom and right.
+  // A one-pixel frame in the shadow colour on all four sides: the light
+  // edges of a sunken border vanish on the light faces of current themes.
   dc.SetPen(wxPen(shadow));
-  dc.DrawLine(0, 0, size.x - 1, 0);
-  dc.DrawLine(0, 0, 0, size.y - 1);
-  dc.SetPen(wxPen(light));
-  dc.DrawLine(0, size.y - 1, size.x, size.y - 1);
-  dc.DrawLine(size.x - 1, 0, size.x - 1, size.y);
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.DrawRectangle(0, 0, size.x, size.y);
 
   const int span = upper_ - lower_;
   const int inner = size.x - 4;
