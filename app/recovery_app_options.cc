@@ -4,17 +4,20 @@
 
 namespace {
 
+// Says why in `*error` (when given) and returns false.
+bool Fail(std::string* error, std::string why) {
+  if (error != nullptr) *error = std::move(why);
+  return false;
+}
+
 // Matches "--name VALUE" and "--name=VALUE"; advances `i` past what it used.
 bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::string& name, std::string& value,
-               std::string& error, bool& matched) {
+               std::string* error, bool& matched) {
   const std::string& arg = args[i];
   matched = false;
   if (arg == name) {
     matched = true;
-    if (i + 1 >= args.size()) {
-      error = "option '" + name + "' needs a value";
-      return false;
-    }
+    if (i + 1 >= args.size()) return Fail(error, "option '" + name + "' needs a value");
     value = args[++i];
     return true;
   }
@@ -28,7 +31,7 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::
 
 }  // namespace
 
-bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, std::string& error) {
+bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, std::string* error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -60,8 +63,7 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, 
       case SourceOptionKind::kNone:
         break;
     }
-    error = arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
-    return false;
+    return Fail(error, arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'");
   }
   return true;
 }
@@ -80,9 +82,9 @@ std::string AppUsage() {
          "Options take their value after '=' or as the next argument.\n";
 }
 
-bool CheckDriveAOptions(const AppOptions& options, std::string& error, std::string* warning) {
+bool CheckDriveAOptions(const AppOptions& options, std::string* error, std::string* warning) {
   const DriveAConfig& drive = options.source.drive;
-  if (!drive.path.empty()) return OpenDriveA(&error, warning) != nullptr;  // the mapfile with it
-  if (!drive.mapfile.empty()) return DdrescueMapfile::Load(drive.mapfile, &error).has_value();
+  if (!drive.path.empty()) return OpenDriveA(error, warning) != nullptr;  // the mapfile with it
+  if (!drive.mapfile.empty()) return DdrescueMapfile::Load(drive.mapfile, error).has_value();
   return true;
 }

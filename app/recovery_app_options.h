@@ -17,7 +17,7 @@ struct AppOptions {
 
 // Reads the arguments after the program name. False for an unknown option,
 // a missing value or a stray argument; `error` then says which.
-bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, std::string& error);
+bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, std::string* error);
 
 // The text --help prints.
 std::string AppUsage();
@@ -29,4 +29,4 @@ std::string AppUsage();
 // neither, or both can be opened (then `warning`, if given, receives a line
 // worth the user's knowing, such as a guessed layout, or is left empty);
 // otherwise false with `error` saying why.
-bool CheckDriveAOptions(const AppOptions& options, std::string& error, std::string* warning = nullptr);
+bool CheckDriveAOptions(const AppOptions& options, std::string* error, std::string* warning = nullptr);

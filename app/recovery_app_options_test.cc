@@ -32,7 +32,7 @@ TEST(AppOptions, ParsesTheDriveAndMapfileAndRefusesTheRest) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     AppOptions options;
     std::string error;
-    EXPECT_EQ(ParseAppOptions(c.args, options, error), c.ok);
+    EXPECT_EQ(ParseAppOptions(c.args, options, &error), c.ok);
     EXPECT_EQ(error, c.error);
     if (!c.ok) continue;
     EXPECT_EQ(options.source.drive.path, c.path);
@@ -48,7 +48,7 @@ TEST(AppOptions, TakesTheSourceOptionsInBothForms) {
   ASSERT_TRUE(ParseAppOptions({"--drive-a", "d.img", "--geometry", "40/2/9", "--damaged-sectors=keep",
                                "--read-every-sector", "--write-mapfile", "scan.map", "--format=raw", "--encoding",
                                "macroman"},
-                              options, error))
+                              options, &error))
       << error;
   EXPECT_EQ(options.source.drive.media.geometry, (DiskGeometry{2, 40, 9, 512}));
   EXPECT_TRUE(options.source.drive.media.keepDamaged);
@@ -57,9 +57,9 @@ TEST(AppOptions, TakesTheSourceOptionsInBothForms) {
   EXPECT_EQ(options.source.scan.writeMapfile, "scan.map");
   EXPECT_EQ(options.source.drive.format, "raw");
   EXPECT_EQ(options.source.scan.encoding.codePage, CodePage::kMacRoman);
-  ASSERT_TRUE(ParseAppOptions({"--encoding=cp437"}, options, error)) << error;
+  ASSERT_TRUE(ParseAppOptions({"--encoding=cp437"}, options, &error)) << error;
   EXPECT_EQ(options.source.scan.encoding.codePage, CodePage::kCp437);
-  EXPECT_FALSE(ParseAppOptions({"--geometry"}, options, error));
+  EXPECT_FALSE(ParseAppOptions({"--geometry"}, options, &error));
   EXPECT_EQ(error, "option '--geometry' needs a value");
 }
 

@@ -28,7 +28,7 @@ class DropToolkitStartMessages : public wxLog {
 int main(int argc, char** argv) {
   AppOptions options;
   std::string error;
-  if (!ParseAppOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+  if (!ParseAppOptions(std::vector<std::string>(argv + 1, argv + argc), options, &error)) {
     std::fprintf(stderr, "scrivlet: %s\nTry 'scrivlet --help' for more information.\n", error.c_str());
     return 1;
   }
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   ConfigureDriveA(options.source.drive);
   ConfigureScan(options.source.scan);
   std::string warning;
-  if (!CheckDriveAOptions(options, error, &warning)) {
+  if (!CheckDriveAOptions(options, &error, &warning)) {
     std::fprintf(stderr, "scrivlet: %s\n", error.c_str());
     return 2;
   }

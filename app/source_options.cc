@@ -15,6 +15,12 @@ bool ParseUnsigned(const std::string& text, unsigned low, unsigned high, unsigne
   return ec == std::errc() && ptr == end && !text.empty() && text[0] != '+' && out >= low && out <= high;
 }
 
+// Says why in `*error` (when given) and returns false.
+bool Fail(std::string* error, std::string why) {
+  if (error != nullptr) *error = std::move(why);
+  return false;
+}
+
 std::string FormatNames() {
   std::string names;
   for (const ImageFormat& format : ImageFormats()) names += (names.empty() ? "" : ", ") + std::string(format.name);
@@ -47,58 +53,37 @@ SourceOptionKind FindSourceOption(const std::string& name) {
 }
 
 bool ApplySourceOption(const std::string& name, const std::optional<std::string>& value, SourceOptions& o,
-                       std::string& error) {
+                       std::string* error) {
   const SourceOptionKind kind = FindSourceOption(name);
   if (kind == SourceOptionKind::kFlag) {
-    if (value) {
-      error = name + " takes no value";
-      return false;
-    }
+    if (value) return Fail(error, name + " takes no value");
     o.scan.readEverySector = true;
     return true;
   }
-  if (!value) {
-    error = name + " needs a value (" + name + "=...)";
-    return false;
-  }
+  if (!value) return Fail(error, name + " needs a value (" + name + "=...)");
   if (name == "--mapfile" || name == "--write-mapfile") {
-    if (value->empty()) {
-      error = name + " needs a file name";
-      return false;
-    }
+    if (value->empty()) return Fail(error, name + " needs a file name");
     if (*value == "-") {
-      error = name + " needs a file name; '-' (a standard stream) cannot be used for a mapfile";
-      return false;
+      return Fail(error, name + " needs a file name; '-' (a standard stream) cannot be used for a mapfile");
     }
     (name == "--mapfile" ? o.drive.mapfile : o.scan.writeMapfile) = *value;
   } else if (name == "--format") {
-    if (FindImageFormat(*value) == nullptr) {
-      error = "--format takes one of " + FormatNames();
-      return false;
-    }
+    if (FindImageFormat(*value) == nullptr) return Fail(error, "--format takes one of " + FormatNames());
     o.drive.format = *value;
   } else if (name == "--geometry") {
     o.drive.media.geometry = ParseGeometry(*value);
     if (!o.drive.media.geometry) {
-      error = "--geometry takes CYLINDERS/HEADS/SECTORS, such as 80/2/9 (heads 1 or 2, the others 1 to 255)";
-      return false;
+      return Fail(error, "--geometry takes CYLINDERS/HEADS/SECTORS, such as 80/2/9 (heads 1 or 2, the others 1 to 255)");
     }
   } else if (name == "--encoding") {
     const auto encoding = TextEncodingByName(*value);
-    if (!encoding) {
-      error = "--encoding takes one of " + TextEncodingNames();
-      return false;
-    }
+    if (!encoding) return Fail(error, "--encoding takes one of " + TextEncodingNames());
     o.scan.encoding = *encoding;
   } else if (name == "--damaged-sectors") {
-    if (*value != "skip" && *value != "keep") {
-      error = "--damaged-sectors takes skip or keep";
-      return false;
-    }
+    if (*value != "skip" && *value != "keep") return Fail(error, "--damaged-sectors takes skip or keep");
     o.scan.keepDamaged = o.drive.media.keepDamaged = *value == "keep";
   } else {
-    error = "unknown option '" + name + "'";
-    return false;
+    return Fail(error, "unknown option '" + name + "'");
   }
   return true;
 }

@@ -28,7 +28,7 @@ SourceOptionKind FindSourceOption(const std::string& name);
 // or a value given to a flag. Empty file names, "-" for a mapfile and names
 // of no image format are bad values.
 bool ApplySourceOption(const std::string& name, const std::optional<std::string>& value, SourceOptions& options,
-                       std::string& error);
+                       std::string* error);
 
 // "80/2/9" (cylinders/heads/sectors per track; 512-byte sectors); nullopt
 // for anything else or a layout no floppy has (heads 1 or 2, cylinders and

@@ -68,7 +68,7 @@ TEST(SourceOptions, AppliesEachOptionAndRefusesBadValues) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value.value_or("(none)"));
     SourceOptions options;
     std::string error;
-    EXPECT_EQ(ApplySourceOption(c.name, c.value, options, error), *c.error == '\0');
+    EXPECT_EQ(ApplySourceOption(c.name, c.value, options, &error), *c.error == '\0');
     if (*c.error != '\0') {
       EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
@@ -92,7 +92,7 @@ TEST(SourceOptions, EncodingReachesTheScan) {
     SourceOptions options;
     options.scan.encoding.codePage = CodePage::kCp437;  // the last one given counts
     std::string error;
-    ASSERT_TRUE(ApplySourceOption("--encoding", c.value, options, error)) << error;
+    ASSERT_TRUE(ApplySourceOption("--encoding", c.value, options, &error)) << error;
     EXPECT_EQ(options.scan.encoding.codePage, c.page) << c.value;
   }
   EXPECT_EQ(SourceOptions{}.scan.encoding, TextEncoding{}) << "bytes unless given";
@@ -101,10 +101,10 @@ TEST(SourceOptions, EncodingReachesTheScan) {
 TEST(SourceOptions, DamagedSectorsReachBothTheSourceAndTheScan) {
   SourceOptions options;
   std::string error;
-  ASSERT_TRUE(ApplySourceOption("--damaged-sectors", "keep", options, error));
+  ASSERT_TRUE(ApplySourceOption("--damaged-sectors", "keep", options, &error));
   EXPECT_TRUE(options.drive.media.keepDamaged);
   EXPECT_TRUE(options.scan.keepDamaged);
-  ASSERT_TRUE(ApplySourceOption("--damaged-sectors", "skip", options, error));
+  ASSERT_TRUE(ApplySourceOption("--damaged-sectors", "skip", options, &error));
   EXPECT_FALSE(options.drive.media.keepDamaged);
   EXPECT_FALSE(options.scan.keepDamaged);
 }

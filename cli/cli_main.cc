@@ -10,22 +10,27 @@ namespace {
 
 // Loads the desktop program's settings. A profile that is missing or cannot
 // be read is not quietly replaced by the defaults: the run stops instead.
-std::string LoadSavedProfile(RecoverySettings& settings) {
+bool LoadSavedProfile(RecoverySettings& settings, std::string* error) {
   RegistryProfile profile;
   profile.SetRegistryKey(kProfileCompany);
   profile.SetProfileName(kProfileName);
   profile.SetNoticeHandler([](const std::string&) {});  // said by the caller, as a refusal
   LoadRecoverySettings(profile, settings);
   const std::string path = profile.FilePath();
+  std::string why;
   switch (profile.FileState()) {
     case ProfileFileState::kRead:
-      return "";
+      return true;
     case ProfileFileState::kAbsent:
-      return path.empty() ? "there is no home folder to find the saved settings in"
-                          : "no settings have been saved: " + path + " does not exist or is empty";
+      why = path.empty() ? "there is no home folder to find the saved settings in"
+                         : "no settings have been saved: " + path + " does not exist or is empty";
+      break;
     default:
-      return "cannot read the saved settings in " + path + " (" + profile.FileProblem() + ")";
+      why = "cannot read the saved settings in " + path + " (" + profile.FileProblem() + ")";
+      break;
   }
+  if (error != nullptr) *error = why;
+  return false;
 }
 
 }  // namespace

@@ -29,6 +29,12 @@ bool ParseNumber(const std::string& value, long low, long high, std::int32_t& ou
   return true;
 }
 
+// Says why in `*error` (when given) and returns false.
+bool Fail(std::string* error, std::string why) {
+  if (error != nullptr) *error = std::move(why);
+  return false;
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -49,7 +55,7 @@ bool PresetByName(const std::string& name, RecoverySettings& s) {
   return false;
 }
 
-bool DecodeByteList(const std::string& text, std::string& bytes, std::string& error) {
+bool DecodeByteList(const std::string& text, std::string& bytes, std::string* error) {
   bytes.clear();
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -64,21 +70,17 @@ bool DecodeByteList(const std::string& text, std::string& bytes, std::string& er
     }
     if (i + 3 < text.size() && text[i + 1] == 'x' && HexDigit(text[i + 2]) >= 0 && HexDigit(text[i + 3]) >= 0) {
       int value = HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]);
-      if (value == 0) {
-        error = "a zero byte cannot be listed";
-        return false;
-      }
+      if (value == 0) return Fail(error, "a zero byte cannot be listed");
       bytes += static_cast<char>(value);
       i += 3;
       continue;
     }
-    error = "malformed escape at \"" + text.substr(i, 4) + "\" (use \\xHH or \\\\)";
-    return false;
+    return Fail(error, "malformed escape at \"" + text.substr(i, 4) + "\" (use \\xHH or \\\\)");
   }
   return true;
 }
 
-bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::string& error,
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::string* error,
                      ProfileLoader loadProfile) {
   o = CliOptions{};
   std::vector<std::string> positional;
@@ -86,21 +88,16 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
   for (const std::string& a : args) {
     if (a == "--") break;
     if (a.rfind("--preset=", 0) == 0) {
-      if (!PresetByName(a.substr(9), o.settings)) {
-        error = "--preset takes text, code or anything";
-        return false;
-      }
+      if (!PresetByName(a.substr(9), o.settings)) return Fail(error, "--preset takes text, code or anything");
     } else if (a == "--profile") {
-      o.profileRefusal = loadProfile(o.settings);
+      std::string refusal;
+      if (!loadProfile(o.settings, &refusal)) o.profileRefusal = refusal.empty() ? "it cannot be read" : refusal;
     }
   }
   bool optionsEnded = false;
   for (const std::string& a : args) {
     if (optionsEnded || a.size() < 2 || a.rfind("--", 0) != 0) {
-      if (!optionsEnded && a.size() > 1 && a[0] == '-') {
-        error = "unknown option '" + a + "'";
-        return false;
-      }
+      if (!optionsEnded && a.size() > 1 && a[0] == '-') return Fail(error, "unknown option '" + a + "'");
       positional.push_back(a);
       continue;
     }
@@ -112,47 +109,33 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     std::string name = a.substr(0, eq);
     std::string value = eq == std::string::npos ? std::string() : a.substr(eq + 1);
     bool hasValue = eq != std::string::npos;
-    auto needValue = [&]() {
-      if (!hasValue) error = name + " needs a value (" + name + "=...)";
-      return hasValue;
-    };
+    auto needValue = [&]() { return hasValue || Fail(error, name + " needs a value (" + name + "=...)"); };
     RecoverySettings& s = o.settings;
     const bool isFlag = name == "--profile" || name == "--label-sectors" || name == "--quiet" ||
                         name == "--overwrite" || name == "--help" || name == "--version";
-    if (isFlag && hasValue) {
-      error = name + " takes no value";
-      return false;
-    }
+    if (isFlag && hasValue) return Fail(error, name + " takes no value");
     if (name == "--preset" || name == "--profile") {
       // Applied above; only a --preset with no value is left to refuse.
       if (name == "--preset" && !needValue()) return false;
     } else if (name == "--alphabet" || name == "--numeric" || name == "--punctuation") {
       std::int32_t& field = name == "--alphabet" ? s.Alphabet : name == "--numeric" ? s.Numeric : s.Punctuation;
       if (!needValue()) return false;
-      if (!ParseSwitch(value, field)) {
-        error = name + " takes on or off";
-        return false;
-      }
+      if (!ParseSwitch(value, field)) return Fail(error, name + " takes on or off");
     } else if (name == "--ignore" || name == "--more-valid") {
       if (!needValue()) return false;
       std::string bytes;
       std::string why;
-      if (!DecodeByteList(value, bytes, why)) {
-        error = name + ": " + why;
-        return false;
-      }
+      if (!DecodeByteList(value, bytes, &why)) return Fail(error, name + ": " + why);
       (name == "--ignore" ? s.IgnoreChars : s.MoreValid) = bytes;
     } else if (name == "--max-word-length") {
       if (!needValue()) return false;
       if (!ParseNumber(value, 1, 100, s.MaxWordSize)) {
-        error = "--max-word-length takes a whole number from 1 to 100";
-        return false;
+        return Fail(error, "--max-word-length takes a whole number from 1 to 100");
       }
     } else if (name == "--max-dirtiness") {
       if (!needValue()) return false;
       if (!ParseNumber(value, 0, INT_MAX, s.MaxDirtyness)) {
-        error = "--max-dirtiness takes a whole number, 0 or more";
-        return false;
+        return Fail(error, "--max-dirtiness takes a whole number, 0 or more");
       }
     } else if (name == "--label-sectors") {
       s.WriteSec = 1;
@@ -169,22 +152,14 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
     } else if (name == "--version") {
       o.version = true;
     } else {
-      error = "unknown option '" + a + "'";
-      return false;
+      return Fail(error, "unknown option '" + a + "'");
     }
   }
   if (o.help || o.version) return true;
-  if (positional.size() < 2) {
-    error = "SOURCE and OUTPUT are required";
-    return false;
-  }
-  if (positional.size() > 2) {
-    error = "too many arguments: '" + positional[2] + "' after SOURCE and OUTPUT";
-    return false;
-  }
+  if (positional.size() < 2) return Fail(error, "SOURCE and OUTPUT are required");
+  if (positional.size() > 2) return Fail(error, "too many arguments: '" + positional[2] + "' after SOURCE and OUTPUT");
   if (positional[0].empty() || positional[1].empty()) {
-    error = positional[0].empty() ? "SOURCE is an empty name" : "OUTPUT is an empty name";
-    return false;
+    return Fail(error, positional[0].empty() ? "SOURCE is an empty name" : "OUTPUT is an empty name");
   }
   o.source.drive.path = positional[0];
   o.output = positional[1];

@@ -24,16 +24,17 @@ bool PresetByName(const std::string& name, RecoverySettings& settings);
 // Turns "--ignore" style text into bytes: \xHH (two hex digits) and \\ are
 // escapes, every other byte stands for itself. False, with `error`, for a
 // malformed escape or a zero byte.
-bool DecodeByteList(const std::string& text, std::string& bytes, std::string& error);
+bool DecodeByteList(const std::string& text, std::string& bytes, std::string* error);
 
-// Loads the desktop program's saved settings into `settings`; returns why
-// they cannot be used (none saved, the profile unreadable), or empty.
-using ProfileLoader = std::string (*)(RecoverySettings& settings);
+// Loads the desktop program's saved settings into `settings`. False when
+// they cannot be used (none saved, the profile unreadable), with why in
+// `error`.
+using ProfileLoader = bool (*)(RecoverySettings& settings, std::string* error);
 
 // Parses the arguments (without the program name). Settings start from the
 // defaults, then --preset or --profile (loaded with `loadProfile`), then the
 // single-value options in the order given. False with `error` on bad usage.
-bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string& error,
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& options, std::string* error,
                      ProfileLoader loadProfile);
 
 // The --help text.

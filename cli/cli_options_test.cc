@@ -9,15 +9,15 @@
 
 namespace {
 
-std::string LoadProfileStub(RecoverySettings& s) {
+bool LoadProfileStub(RecoverySettings& s, std::string*) {
   s = RecoverySettings{};
   s.MaxWordSize = 77;
   s.IgnoreChars = "q";
-  return "";
+  return true;
 }
 
 bool Parse(std::vector<std::string> args, CliOptions& o, std::string& error) {
-  return ParseCliOptions(args, o, error, LoadProfileStub);
+  return ParseCliOptions(args, o, &error, LoadProfileStub);
 }
 
 TEST(CliOptionsTest, DefaultsArePresetText) {
@@ -123,7 +123,7 @@ TEST(CliOptionsTest, ByteListEscapes) {
   for (const Case& c : {Case{"", ""}, Case{"abc", "abc"}, Case{"\\x91\\x97", "\x91\x97"}, Case{"\\\\", "\\"},
                         Case{"\\xfF", "\xff"}, Case{"\xe9", "\xe9"}}) {
     std::string bytes, error;
-    ASSERT_TRUE(DecodeByteList(c.text, bytes, error)) << c.text << ": " << error;
+    ASSERT_TRUE(DecodeByteList(c.text, bytes, &error)) << c.text << ": " << error;
     EXPECT_EQ(bytes, c.bytes) << c.text;
   }
 }

@@ -72,7 +72,7 @@ class CliRun {
     std::signal(SIGPIPE, SIG_IGN);  // a reader gone is a failed write, reported like any other
     const bool stdoutOpen = FillClosedStandardDescriptors();
     std::string error;
-    if (!ParseCliOptions(args_, options_, error, loadProfile_)) {
+    if (!ParseCliOptions(args_, options_, &error, loadProfile_)) {
       std::fprintf(stderr, "scrivlet-cli: %s\nTry 'scrivlet-cli --help' for more information.\n", error.c_str());
       return kExitUsage;
     }

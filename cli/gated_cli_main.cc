@@ -56,7 +56,7 @@ class GatedSource : public SectorSource {
   Gate gate_;
 };
 
-std::string KeepDefaults(RecoverySettings&) { return ""; }
+bool KeepDefaults(RecoverySettings&, std::string*) { return true; }
 
 }  // namespace
 

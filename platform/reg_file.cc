@@ -182,7 +182,7 @@ bool RegFile::Parse(const std::string& bytes, std::string* problem) {
   form_ = RegFileForm{};
   std::string body;
   std::string why;
-  if (!DecodeRegFile(bytes, form_, body, why)) {
+  if (!DecodeRegFile(bytes, form_, body, &why)) {
     form_ = RegFileForm{};
     if (problem != nullptr) *problem = why;
     return false;

@@ -54,20 +54,20 @@ std::string_view HeaderLine(Header header) { return header == Header::kRegedit4 
 
 }  // namespace
 
-bool DecodeRegFile(std::string_view bytes, RegFileForm& form, std::string& body, std::string& problem) {
+bool DecodeRegFile(std::string_view bytes, RegFileForm& form, std::string& body, std::string* problem) {
   std::string text;  // the whole file as UTF-8, when its encoding is known before the header
   bool eightBit = false;
   if (bytes.starts_with(kUtf16LeBom)) {
     form.encoding = Encoding::kUtf16LeWithBom;
     if (!Utf16LeToUtf8(bytes.substr(kUtf16LeBom.size()), text)) {
-      problem = "it begins with a UTF-16 byte-order mark but is not UTF-16 text";
+      if (problem != nullptr) *problem = "it begins with a UTF-16 byte-order mark but is not UTF-16 text";
       return false;
     }
   } else if (bytes.starts_with(kUtf8Bom)) {
     form.encoding = Encoding::kUtf8WithBom;
     text = bytes.substr(kUtf8Bom.size());
     if (!IsUtf8(text)) {
-      problem = "it begins with a UTF-8 byte-order mark but is not UTF-8 text";
+      if (problem != nullptr) *problem = "it begins with a UTF-8 byte-order mark but is not UTF-8 text";
       return false;
     }
   } else {
@@ -76,7 +76,7 @@ bool DecodeRegFile(std::string_view bytes, RegFileForm& form, std::string& body,
   }
   std::string_view rest = text;
   if (!TakeHeader(rest, form.header)) {
-    problem = "it does not begin with \"REGEDIT4\" or \"Windows Registry Editor Version 5.00\"";
+    if (problem != nullptr) *problem = "it does not begin with \"REGEDIT4\" or \"Windows Registry Editor Version 5.00\"";
     return false;
   }
   if (!eightBit) {
@@ -87,7 +87,7 @@ bool DecodeRegFile(std::string_view bytes, RegFileForm& form, std::string& body,
   } else {
     form.encoding = Encoding::kUtf8;
     if (!IsUtf8(rest)) {
-      problem = "it is a Version 5.00 file in neither UTF-8 nor UTF-16";
+      if (problem != nullptr) *problem = "it is a Version 5.00 file in neither UTF-8 nor UTF-16";
       return false;
     }
     body = rest;

@@ -29,7 +29,7 @@ struct RegFileForm {
 // Reads the form of the file `bytes` and its text after the header line, as
 // UTF-8. False, with `problem` saying why in a phrase for the user ("it is
 // not UTF-8 text"), for a file in none of the forms above.
-bool DecodeRegFile(std::string_view bytes, RegFileForm& form, std::string& body, std::string& problem);
+bool DecodeRegFile(std::string_view bytes, RegFileForm& form, std::string& body, std::string* problem);
 
 // The bytes of a file of form `form` whose text after the header line is
 // `body` (UTF-8 that CanEncode allows): byte-order mark, header line, CR LF,

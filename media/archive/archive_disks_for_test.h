@@ -127,10 +127,10 @@ inline SectorRead Expect(SectorStatus status, std::vector<std::uint8_t> data = {
 // Parses `bytes` with `parse` and serves the disk; null with `problem` set
 // when either fails.
 inline std::unique_ptr<ArchiveSectorSource> Serve(ArchiveParser parse, std::span<const std::uint8_t> bytes,
-                                                  std::string& problem) {
+                                                  std::string* problem) {
   RecordedDisk disk;
   if (!parse(bytes, disk, problem)) return nullptr;
-  return ArchiveSectorSource::Create(std::move(disk), &problem);
+  return ArchiveSectorSource::Create(std::move(disk), problem);
 }
 
 // Every prefix of `bytes` either parses or is refused with a problem, and
@@ -140,7 +140,7 @@ inline void ExpectEveryCutRefused(ArchiveParser parse, const std::vector<std::ui
   for (std::size_t n = 0; n < bytes.size(); ++n) {
     RecordedDisk disk;
     std::string problem;
-    const bool parsed = parse(std::span(bytes).first(n), disk, problem);
+    const bool parsed = parse(std::span(bytes).first(n), disk, &problem);
     const bool expected = std::find(whole.begin(), whole.end(), n) != whole.end();
     EXPECT_EQ(parsed, expected) << "cut to " << n << " of " << bytes.size() << " bytes: " << problem;
     if (!parsed) {

@@ -21,7 +21,7 @@ inline int FuzzArchive(decltype(ImageFormat::recognise) recognise, ArchiveParser
   recognise("fuzz", input.first(std::min(input.size(), kRecogniseBytes)));
   RecordedDisk disk;
   std::string problem;
-  if (!parse(input, disk, problem)) return 0;
+  if (!parse(input, disk, &problem)) return 0;
   auto source = ArchiveSectorSource::Create(std::move(disk), &problem);
   if (!source) return 0;
   const DiskGeometry g = source->Geometry();

@@ -7,35 +7,32 @@
 
 #include "media/archive/archive_sector_source.h"
 
-bool ReadArchiveFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+namespace {
+
+// Says why in `*error` (when given) and returns false.
+bool Fail(std::string* error, std::string why) {
+  if (error != nullptr) *error = std::move(why);
+  return false;
+}
+
+}  // namespace
+
+bool ReadArchiveFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
   const std::string quoted = "'" + path + "'";
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = quoted + " is a directory";
-    return false;
-  }
+  if (std::filesystem::is_directory(path, ec)) return Fail(error, quoted + " is a directory");
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + quoted + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!in) return Fail(error, "cannot open " + quoted + ": " + std::strerror(errno));
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
-  if (size < 0) {
-    error = "cannot read " + quoted;
-    return false;
-  }
+  if (size < 0) return Fail(error, "cannot read " + quoted);
   if (static_cast<std::uintmax_t>(size) > kMaxArchiveFileBytes) {
-    error = quoted + " is " + std::to_string(size >> 20) + " MB, too large for an archive of a floppy disk";
-    return false;
+    return Fail(error, quoted + " is " + std::to_string(size >> 20) + " MB, too large for an archive of a floppy disk");
   }
   bytes.resize(static_cast<std::size_t>(size));
   in.seekg(0);
   in.read(reinterpret_cast<char*>(bytes.data()), size);
-  if (in.gcount() != size) {
-    error = "cannot read " + quoted;
-    return false;
-  }
+  if (in.gcount() != size) return Fail(error, "cannot read " + quoted);
   return true;
 }
 
@@ -43,14 +40,14 @@ std::unique_ptr<SectorSource> OpenArchive(const std::string& path, ArchiveParser
                                           std::string* warning) {
   std::vector<std::uint8_t> bytes;
   std::string line;
-  if (!ReadArchiveFile(path, bytes, line)) {
+  if (!ReadArchiveFile(path, bytes, &line)) {
     if (error) *error = line;
     return nullptr;
   }
   std::string problem;
   RecordedDisk disk;
   std::unique_ptr<ArchiveSectorSource> source;
-  if (parse(bytes, disk, problem)) source = ArchiveSectorSource::Create(std::move(disk), &problem);
+  if (parse(bytes, disk, &problem)) source = ArchiveSectorSource::Create(std::move(disk), &problem);
   if (!source) {
     if (error) *error = "'" + path + "' " + problem;
     return nullptr;

@@ -20,12 +20,12 @@ inline constexpr std::uintmax_t kMaxArchiveFileBytes = 32u << 20;
 // bytes are not that kind of archive, are cut short or are corrupt; then
 // `problem` says why in words that follow the file's name ("is cut short
 // inside its header").
-using ArchiveParser = bool (*)(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string& problem);
+using ArchiveParser = bool (*)(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string* problem);
 
 // Reads the whole file at `path` into `bytes`. False when it cannot be read
 // or is larger than kMaxArchiveFileBytes; then `error` says why in one line
 // naming the file.
-bool ReadArchiveFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+bool ReadArchiveFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error);
 
 // Opens the archive at `path` with `parse`. Null on failure, with `error`
 // (if given) set to one line naming the file ("'PATH' problem"). On success

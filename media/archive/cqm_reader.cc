@@ -190,9 +190,9 @@ std::unique_ptr<SectorSource> OpenCqm(const std::string& path, const MediaOption
   return OpenArchive(path, &ParseCqm, error, warning);
 }
 
-bool ParseCqm(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string& problem) {
+bool ParseCqm(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string* problem) {
   CqmParser parser(file, disk);
   if (parser.Run()) return true;
-  problem = parser.Problem();
+  if (problem != nullptr) *problem = parser.Problem();
   return false;
 }

@@ -25,4 +25,4 @@ std::unique_ptr<SectorSource> OpenCqm(const std::string& path, const MediaOption
                                       std::string* warning);
 
 // Fills `disk` from the bytes of a CopyQM file (an ArchiveParser).
-bool ParseCqm(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string& problem);
+bool ParseCqm(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string* problem);

@@ -31,7 +31,7 @@ Bytes StampedImage(const CqmLayout& l) {
 
 std::unique_ptr<ArchiveSectorSource> ServeCqm(const Bytes& file) {
   std::string problem;
-  auto source = Serve(&ParseCqm, file, problem);
+  auto source = Serve(&ParseCqm, file, &problem);
   EXPECT_TRUE(source) << problem;
   return source;
 }
@@ -137,7 +137,7 @@ TEST(CqmReader, RefusesWhatNoCopyQmFileHolds) {
   for (const Case& c : cases) {
     RecordedDisk disk;
     std::string problem;
-    EXPECT_FALSE(ParseCqm(c.file, disk, problem)) << c.what;
+    EXPECT_FALSE(ParseCqm(c.file, disk, &problem)) << c.what;
     EXPECT_EQ(problem, c.problem) << c.what;
   }
 }

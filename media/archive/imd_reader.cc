@@ -163,9 +163,9 @@ std::unique_ptr<SectorSource> OpenImd(const std::string& path, const MediaOption
   return OpenArchive(path, &ParseImd, error, warning);
 }
 
-bool ParseImd(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string& problem) {
+bool ParseImd(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string* problem) {
   ImdParser parser(file, disk);
   if (parser.Run()) return true;
-  problem = parser.Problem();
+  if (problem != nullptr) *problem = parser.Problem();
   return false;
 }

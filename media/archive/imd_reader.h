@@ -32,4 +32,4 @@ std::unique_ptr<SectorSource> OpenImd(const std::string& path, const MediaOption
                                       std::string* warning);
 
 // Fills `disk` from the bytes of an ImageDisk file (an ArchiveParser).
-bool ParseImd(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string& problem);
+bool ParseImd(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string* problem);

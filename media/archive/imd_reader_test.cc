@@ -26,7 +26,7 @@ Bytes TrackHeader(int mode, int cylinder, int headAndFlags, int count, int sizeC
 
 std::unique_ptr<ArchiveSectorSource> ServeImd(const Bytes& file) {
   std::string problem;
-  auto source = Serve(&ParseImd, file, problem);
+  auto source = Serve(&ParseImd, file, &problem);
   EXPECT_TRUE(source) << problem;
   return source;
 }
@@ -148,7 +148,7 @@ TEST(ImdReader, RefusesWhatNoImageDiskFileHolds) {
   for (const Case& c : cases) {
     RecordedDisk disk;
     std::string problem;
-    EXPECT_FALSE(ParseImd(c.file, disk, problem)) << c.what;
+    EXPECT_FALSE(ParseImd(c.file, disk, &problem)) << c.what;
     EXPECT_EQ(problem, c.problem) << c.what;
   }
 }

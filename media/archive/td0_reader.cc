@@ -264,9 +264,9 @@ std::unique_ptr<SectorSource> OpenTd0(const std::string& path, const MediaOption
   return OpenArchive(path, &ParseTd0, error, warning);
 }
 
-bool ParseTd0(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string& problem) {
+bool ParseTd0(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string* problem) {
   Td0Parser parser(file, disk);
   if (parser.Run()) return true;
-  problem = parser.Problem();
+  if (problem != nullptr) *problem = parser.Problem();
   return false;
 }

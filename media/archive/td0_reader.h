@@ -33,4 +33,4 @@ std::unique_ptr<SectorSource> OpenTd0(const std::string& path, const MediaOption
                                       std::string* warning);
 
 // Fills `disk` from the bytes of a TeleDisk file (an ArchiveParser).
-bool ParseTd0(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string& problem);
+bool ParseTd0(std::span<const std::uint8_t> file, RecordedDisk& disk, std::string* problem);

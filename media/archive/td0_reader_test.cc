@@ -57,7 +57,7 @@ const Bytes kEnd = {0xFF};
 
 std::unique_ptr<ArchiveSectorSource> ServeTd0(const Bytes& file) {
   std::string problem;
-  auto source = Serve(&ParseTd0, file, problem);
+  auto source = Serve(&ParseTd0, file, &problem);
   EXPECT_TRUE(source) << problem;
   return source;
 }
@@ -65,7 +65,7 @@ std::unique_ptr<ArchiveSectorSource> ServeTd0(const Bytes& file) {
 std::string Problem(const Bytes& file) {
   RecordedDisk disk;
   std::string problem;
-  EXPECT_FALSE(ParseTd0(file, disk, problem));
+  EXPECT_FALSE(ParseTd0(file, disk, &problem));
   return problem;
 }
 
