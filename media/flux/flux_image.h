@@ -30,6 +30,11 @@ struct TrackRevolution {
   std::size_t own = 0;
 };
 
+// The most flux values one revolution may hold: a transition every 100 ns
+// of a 200 ms turn, more than any drive passes on. Readers refuse longer
+// revolutions, so that one costs bounded time and memory.
+inline constexpr std::size_t kMostFluxPerRevolution = std::size_t{1} << 21;
+
 class FluxImage {
  public:
   virtual ~FluxImage() = default;

@@ -48,95 +48,136 @@ std::string Named(const std::string& path, const std::string& what) { return "'"
 
 }  // namespace
 
+// What the file header says, checked.
+struct ScpImage::HeaderFacts {
+  std::uint8_t revolutions = 0;
+  bool indexCued = false;
+  std::uint8_t sides = 0;        // 0 both, 1 side 0 only, 2 side 1 only
+  double tickNs = kBaseTickNs;
+  std::uint64_t tableAt = kTrackTable;
+};
+
+std::string ScpImage::ReadHeader(ByteSource& file, HeaderFacts& facts) {
+  std::array<std::uint8_t, sizeof(ScpHeader)> head{};
+  if (!file.ReadAt(0, head)) return "is too short to be an SCP image";
+  ScpHeader header;
+  std::memcpy(&header, head.data(), sizeof header);
+  if (std::memcmp(header.signature, "SCP", 3) != 0) return "is not an SCP image";
+  if (header.revolutions == 0) return "is an SCP image with no revolutions";
+  if (header.cellWidth != 0 && header.cellWidth != 16) {
+    return "is an SCP image of " + std::to_string(header.cellWidth) + "-bit cells, which cannot be read";
+  }
+  if (header.heads > 2) return "is a corrupt SCP image (bad head count)";
+  facts.revolutions = header.revolutions;
+  // An image of one revolution is cued to the index whatever its flags say.
+  facts.indexCued = (header.flags & kFlagIndexCued) != 0 || header.revolutions == 1;
+  facts.sides = header.heads;
+  facts.tickNs = kBaseTickNs * (header.resolution + 1);
+  facts.tableAt = (header.flags & kFlagExtended) != 0 ? kExtendedTrackTable : kTrackTable;
+  return {};
+}
+
+namespace {
+
+// Reads the track table at `tableAt`. Some tools write a shorter table: it
+// ends where the first track header begins. Empty on success.
+std::string ReadTrackTable(ByteSource& file, std::uint64_t tableAt, std::vector<std::uint32_t>& offsets) {
+  std::vector<std::uint8_t> table(kTrackEntries * 4);
+  if (!file.ReadAt(tableAt, table)) return "is a truncated SCP image (no track table)";
+  offsets.resize(kTrackEntries);
+  for (std::size_t t = 0; t < kTrackEntries; ++t) offsets[t] = Le32(table, t * 4);
+  std::size_t entries = kTrackEntries;
+  for (std::uint32_t off : offsets) {
+    if (off != 0 && off < tableAt + table.size()) {
+      if (off < tableAt) return "is a corrupt SCP image (a track offset points into the header)";
+      entries = std::min(entries, static_cast<std::size_t>((off - tableAt) / 4));
+    }
+  }
+  offsets.resize(entries);
+  return {};
+}
+
+}  // namespace
+
+std::string ScpImage::ReadTrack(std::size_t number, std::uint32_t offset, const HeaderFacts& facts,
+                                std::uint64_t& declared, Track& track) {
+  ByteSource& file = *bytes_;
+  const std::string which = "track " + std::to_string(number);
+  std::vector<std::uint8_t> header(kTrackHeaderHead + std::size_t{facts.revolutions} * sizeof(ScpRevolutionEntry));
+  if (!file.ReadAt(offset, header)) return "is a truncated SCP image (" + which + " is cut off)";
+  if (std::memcmp(header.data(), "TRK", 3) != 0 || header[3] != number) {
+    return "is a corrupt SCP image (" + which + " has no track header)";
+  }
+  track.clear();
+  for (std::size_t r = 0; r < facts.revolutions; ++r) {
+    ScpRevolutionEntry entry;
+    std::memcpy(&entry, header.data() + kTrackHeaderHead + r * sizeof entry, sizeof entry);
+    Revolution rev;
+    rev.fluxCount = entry.fluxCount;
+    rev.dataOffset = std::uint64_t{offset} + entry.dataOffset;
+    const std::string where = which + " revolution " + std::to_string(r);
+    if (rev.fluxCount > kMostFluxPerRevolution) {
+      return "is a corrupt SCP image (" + where + " holds " + std::to_string(rev.fluxCount) +
+             " flux values; a revolution holds at most " + std::to_string(kMostFluxPerRevolution) + ")";
+    }
+    if (rev.dataOffset > file.Size() || std::uint64_t{rev.fluxCount} * 2 > file.Size() - rev.dataOffset) {
+      return "is a truncated SCP image (" + where + " is cut off)";
+    }
+    declared += rev.fluxCount;
+    track.push_back(rev);
+  }
+  // Old tools leave empty revolutions at the end; an image not cued to
+  // the index begins with a part revolution.
+  while (!track.empty() && track.back().fluxCount == 0) track.pop_back();
+  if (!facts.indexCued && track.size() > 1) track.erase(track.begin());
+  return {};
+}
+
+void ScpImage::PlaceTracks(std::vector<Track> byNumber, std::uint8_t sides) {
+  // A single-sided image numbers its tracks cylinder * 2 + head, except
+  // that some tools number them 0, 1, 2... (both parities then hold tracks).
+  std::array<bool, 2> parities{};
+  for (std::size_t t = 0; t < byNumber.size(); ++t) parities[t % 2] = parities[t % 2] || !byNumber[t].empty();
+  const bool consecutive = sides != 0 && parities[0] && parities[1];
+  tracks_.clear();
+  for (std::size_t t = 0; t < byNumber.size(); ++t) {
+    if (byNumber[t].empty()) continue;
+    const std::size_t cylinder = consecutive ? t : t / 2;
+    const std::size_t headNumber = consecutive ? std::size_t{sides} - 1 : t % 2;
+    const std::size_t slot = cylinder * 2 + headNumber;
+    if (tracks_.size() <= slot) tracks_.resize(slot + 1);
+    tracks_[slot] = std::move(byNumber[t]);
+    cylinders_ = static_cast<std::uint16_t>(std::max<std::size_t>(cylinders_, cylinder + 1));
+    if (headNumber == 1) heads_ = 2;
+  }
+}
+
 std::unique_ptr<ScpImage> ScpImage::Open(std::unique_ptr<ByteSource> bytes, const std::string& path,
                                          std::string* error, std::string* /*warning*/) {
   auto fail = [&](const std::string& what) {
     if (error != nullptr) *error = Named(path, what);
     return nullptr;
   };
-  std::array<std::uint8_t, sizeof(ScpHeader)> head{};
-  if (!bytes->ReadAt(0, head)) return fail("is too short to be an SCP image");
-  ScpHeader header;
-  std::memcpy(&header, head.data(), sizeof header);
-  if (std::memcmp(header.signature, "SCP", 3) != 0) return fail("is not an SCP image");
-  const std::uint8_t revolutions = header.revolutions;
-  const std::uint8_t flags = header.flags;
-  const std::uint8_t cellWidth = header.cellWidth;
-  const std::uint8_t sides = header.heads;
-  if (revolutions == 0) return fail("is an SCP image with no revolutions");
-  if (cellWidth != 0 && cellWidth != 16) {
-    return fail("is an SCP image of " + std::to_string(cellWidth) + "-bit cells, which cannot be read");
-  }
-  if (sides > 2) return fail("is a corrupt SCP image (bad head count)");
+  HeaderFacts facts;
+  if (std::string wrong = ReadHeader(*bytes, facts); !wrong.empty()) return fail(wrong);
+  std::vector<std::uint32_t> offsets;
+  if (std::string wrong = ReadTrackTable(*bytes, facts.tableAt, offsets); !wrong.empty()) return fail(wrong);
 
   std::unique_ptr<ScpImage> image(new ScpImage(std::move(bytes)));
-  ByteSource& file = *image->bytes_;
-  image->tickNs_ = kBaseTickNs * (header.resolution + 1);
-
-  const std::uint64_t tableAt = (flags & kFlagExtended) != 0 ? kExtendedTrackTable : kTrackTable;
-  std::vector<std::uint8_t> table(kTrackEntries * 4);
-  if (!file.ReadAt(tableAt, table)) return fail("is a truncated SCP image (no track table)");
-  std::vector<std::uint32_t> offsets(kTrackEntries);
-  for (std::size_t t = 0; t < kTrackEntries; ++t) offsets[t] = Le32(table, t * 4);
-  // Some tools write a shorter table: it ends where the first track header begins.
-  std::size_t entries = kTrackEntries;
-  for (std::uint32_t off : offsets) {
-    if (off != 0 && off < tableAt + table.size()) {
-      if (off < tableAt) return fail("is a corrupt SCP image (a track offset points into the header)");
-      entries = std::min(entries, static_cast<std::size_t>((off - tableAt) / 4));
-    }
-  }
-  offsets.resize(entries);
-
-  const bool indexCued = (flags & kFlagIndexCued) != 0 || revolutions == 1;
-  const std::size_t entriesBytes = std::size_t{revolutions} * sizeof(ScpRevolutionEntry);
-  std::vector<std::uint8_t> trackHeader(kTrackHeaderHead + entriesBytes);
+  image->tickNs_ = facts.tickNs;
   std::vector<Track> byNumber(offsets.size());
-  std::array<int, 2> populated{};
+  std::uint64_t declared = 0;  // flux values of every revolution, each two bytes of the file
   for (std::size_t t = 0; t < offsets.size(); ++t) {
     if (offsets[t] == 0) continue;
-    const std::string which = "track " + std::to_string(t);
-    if (!file.ReadAt(offsets[t], trackHeader)) return fail("is a truncated SCP image (" + which + " is cut off)");
-    if (std::memcmp(trackHeader.data(), "TRK", 3) != 0 || trackHeader[3] != t) {
-      return fail("is a corrupt SCP image (" + which + " has no track header)");
+    if (std::string wrong = image->ReadTrack(t, offsets[t], facts, declared, byNumber[t]); !wrong.empty()) {
+      return fail(wrong);
     }
-    Track track;
-    for (std::size_t r = 0; r < revolutions; ++r) {
-      ScpRevolutionEntry entry;
-      std::memcpy(&entry, trackHeader.data() + kTrackHeaderHead + r * sizeof entry, sizeof entry);
-      Revolution rev;
-      rev.fluxCount = entry.fluxCount;
-      rev.dataOffset = std::uint64_t{offsets[t]} + entry.dataOffset;
-      if (rev.dataOffset > file.Size() || std::uint64_t{rev.fluxCount} * 2 > file.Size() - rev.dataOffset) {
-        return fail("is a truncated SCP image (" + which + " revolution " + std::to_string(r) + " is cut off)");
-      }
-      track.push_back(rev);
-    }
-    // Old tools leave empty revolutions at the end; an image not cued to
-    // the index begins with a part revolution.
-    while (!track.empty() && track.back().fluxCount == 0) track.pop_back();
-    if (!indexCued && track.size() > 1) track.erase(track.begin());
-    if (track.empty()) continue;
-    ++populated[t % 2];
-    byNumber[t] = std::move(track);
   }
-
-  // A single-sided image numbers its tracks cylinder * 2 + head, except
-  // that some tools number them 0, 1, 2... (both parities then hold tracks).
-  const bool consecutive = sides != 0 && populated[0] > 0 && populated[1] > 0;
-  image->tracks_.clear();
-  for (std::size_t t = 0; t < byNumber.size(); ++t) {
-    if (byNumber[t].empty()) continue;
-    const std::size_t cylinder = consecutive ? t : t / 2;
-    const std::size_t headNumber = consecutive ? std::size_t{sides} - 1 : t % 2;
-    const std::size_t slot = cylinder * 2 + headNumber;
-    if (image->tracks_.size() <= slot) image->tracks_.resize(slot + 1);
-    image->tracks_[slot] = std::move(byNumber[t]);
-    image->cylinders_ = static_cast<std::uint16_t>(std::max<std::size_t>(image->cylinders_, cylinder + 1));
-    if (headNumber == 1) image->heads_ = 2;
-  }
+  // The revolutions of a real image lie one after another; flux counted
+  // twice over would cost time for nothing.
+  if (declared * 2 > image->bytes_->Size()) return fail("is a corrupt SCP image (its revolutions overlap)");
+  image->PlaceTracks(std::move(byNumber), facts.sides);
   if (image->cylinders_ == 0) return fail("is an SCP image with no tracks");
-
   return image;
 }
 

@@ -20,7 +20,9 @@ class ScpImage final : public FluxImage {
   // corrupt; then `error` says why in one line naming the file. The file's
   // checksum is not checked (nor does Greaseweazle check it): it would take
   // reading the whole file, and damaged flux shows in the sectors' CRCs.
-  // Nothing goes to `warning` as yet.
+  // A revolution of more than kMostFluxPerRevolution flux values, and
+  // revolutions whose flux overlaps, are refused: reading costs time and
+  // memory in proportion to the file. Nothing goes to `warning` as yet.
   static std::unique_ptr<ScpImage> Open(std::unique_ptr<ByteSource> bytes, const std::string& path,
                                         std::string* error, std::string* warning);
 
@@ -37,7 +39,17 @@ class ScpImage final : public FluxImage {
   };
   using Track = std::vector<Revolution>;
 
+  struct HeaderFacts;
+
   explicit ScpImage(std::unique_ptr<ByteSource> bytes) : bytes_(std::move(bytes)) {}
+  // Reads and checks the file header. Empty on success, else what is wrong.
+  static std::string ReadHeader(ByteSource& file, HeaderFacts& facts);
+  // Reads the header of track `number` at `offset` into `track`, adding its
+  // flux values to `declared`. Empty on success, else what is wrong.
+  std::string ReadTrack(std::size_t number, std::uint32_t offset, const HeaderFacts& facts, std::uint64_t& declared,
+                        Track& track);
+  // Sets the tracks by cylinder and head from the tracks by number.
+  void PlaceTracks(std::vector<Track> byNumber, std::uint8_t sides);
   bool ReadFlux(const Revolution& rev, std::size_t count, std::vector<std::uint32_t>& flux);
   const Track* TrackAt(std::uint16_t cylinder, std::uint16_t head) const;
 

@@ -125,6 +125,16 @@ TEST(ScpImageTest, ReadsAFileWhoseChecksumDoesNotMatch) {
   EXPECT_EQ(image->Revolutions(0, 0), 1);
 }
 
+TEST(ScpImageTest, RefusesRevolutionsThatShareTheirFlux) {
+  // Two revolutions of one track each declaring the same 400 values: more
+  // flux than the file holds.
+  auto bytes = BuildScp({{0, {std::vector<std::uint16_t>(400, 100), {100}}}});
+  for (std::size_t i = 0; i < 12; ++i) bytes[0x2B0 + 4 + 12 + i] = bytes[0x2B0 + 4 + i];
+  std::string error;
+  EXPECT_FALSE(OpenBytes(bytes, &error));
+  EXPECT_EQ(error, "'disk.scp' is a corrupt SCP image (its revolutions overlap)");
+}
+
 TEST(ScpImageTest, RefusesCorruptAndTruncatedFilesWithOneLine) {
   const auto good = BuildScp({{0, {{100, 100, 100}, {100, 100}}}, {1, {{100}, {100}}}});
   struct Case {
@@ -152,6 +162,9 @@ TEST(ScpImageTest, RefusesCorruptAndTruncatedFilesWithOneLine) {
        "'disk.scp' is a truncated SCP image (track 0 revolution 0 is cut off)"},
       {"no tracks", [](auto& b) { std::fill(b.begin() + 0x10, b.begin() + 0x2B0, 0); },
        "'disk.scp' is an SCP image with no tracks"},
+      {"a revolution longer than any", [](auto& b) { b[0x2B0 + 4 + 4 + 2] = 0x40; },
+       "'disk.scp' is a corrupt SCP image (track 0 revolution 0 holds 4194307 flux values; a revolution holds at "
+       "most 2097152)"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
