@@ -80,7 +80,7 @@ inline RenderedImage RenderImage(const std::vector<std::uint8_t>& disk, FluxForm
     case FluxFormat::kKryoFlux:
       out.image = KryoFluxImage::OpenFiles(
           names,
-          [streams](const std::string& path, std::vector<std::uint8_t>& bytes) {
+          [streams](const std::string& path, std::vector<std::uint8_t>& bytes, std::string*) {
             auto it = streams->find(path);
             if (it == streams->end()) return false;
             bytes = it->second;

@@ -4,20 +4,53 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
 constexpr double kNsPerSecond = 1e9;
 
-bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+std::string TooLarge(std::uint64_t bytes) {
+  constexpr std::uint64_t kMegabyte = 1 << 20;
+  return "is too large for a KryoFlux stream (" + std::to_string((bytes + kMegabyte - 1) / kMegabyte) +
+         " MB; a track's stream is at most " + std::to_string(kLargestKryoFluxStream / kMegabyte) + " MB)";
+}
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* why) {
+  std::error_code ec;
+  const std::uint64_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kLargestKryoFluxStream) {
+    if (why != nullptr) *why = TooLarge(size);
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  if (ec || !in) {
+    if (why != nullptr) *why = "cannot be read";
+    return false;
+  }
+  bytes.resize(size);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+  if (in.gcount() != static_cast<std::streamsize>(size)) {
+    if (why != nullptr) *why = "cannot be read";
+    return false;
+  }
+  return true;
 }
 
 std::string Named(const std::string& path, const std::string& what) { return "'" + path + "' " + what; }
+
+// The first file of one kind of trouble, and how many tracks have it.
+struct Trouble {
+  std::string path;
+  int count = 0;
+  void Add(const std::string& file) {
+    if (count++ == 0) path = file;
+  }
+  std::string Say(const std::string& what) const {
+    return Named(path, what + " (" + std::to_string(count) + " track(s) so)");
+  }
+};
+
+void Join(std::string& out, const std::string& more) { out = out.empty() ? more : out + "; " + more; }
 
 }  // namespace
 
@@ -83,12 +116,15 @@ std::unique_ptr<KryoFluxImage> KryoFluxImage::OpenFiles(
     std::string* warning) {
   std::unique_ptr<KryoFluxImage> image(new KryoFluxImage());
   image->reader_ = std::move(reader);
-  std::string noRevolution, badTransfer;
-  int noRevolutionCount = 0, badTransferCount = 0;
+  Trouble cutShort, noRevolution, badTransfer;
   for (const auto& [where, path] : files) {
-    std::string why;
-    if (!image->reader_(path, image->bytes_)) {
-      if (error != nullptr) *error = Named(path, "cannot be read");
+    std::string why = "cannot be read";
+    if (!image->reader_(path, image->bytes_, &why)) {
+      if (error != nullptr) *error = Named(path, why);
+      return nullptr;
+    }
+    if (image->bytes_.size() > kLargestKryoFluxStream) {
+      if (error != nullptr) *error = Named(path, TooLarge(image->bytes_.size()));
       return nullptr;
     }
     if (!ParseKryoFluxStream(image->bytes_, image->stream_, &why)) {
@@ -96,8 +132,9 @@ std::unique_ptr<KryoFluxImage> KryoFluxImage::OpenFiles(
       return nullptr;
     }
     Track track{path, image->stream_.Revolutions()};
-    if (track.revolutions == 0 && noRevolutionCount++ == 0) noRevolution = path;
-    if (image->stream_.hardwareStatus != 0 && badTransferCount++ == 0) badTransfer = path;
+    if (!image->stream_.ended) cutShort.Add(path);
+    if (track.revolutions == 0) noRevolution.Add(path);
+    if (image->stream_.hardwareStatus != 0) badTransfer.Add(path);
     image->tracks_[where] = track;
     image->cylinders_ = std::max<std::uint16_t>(image->cylinders_, static_cast<std::uint16_t>(where.first + 1));
     if (where.second == 1) image->heads_ = 2;
@@ -107,15 +144,15 @@ std::unique_ptr<KryoFluxImage> KryoFluxImage::OpenFiles(
     return nullptr;
   }
   if (warning != nullptr) {
-    if (noRevolutionCount > 0) {
-      *warning = Named(noRevolution, "holds no whole revolution (" + std::to_string(noRevolutionCount) +
-                                         " track(s) so); its sectors cannot be read");
-    } else if (badTransferCount > 0) {
-      *warning = Named(badTransfer, "was not transferred whole by the KryoFlux board (" +
-                                        std::to_string(badTransferCount) + " track(s) so)");
+    warning->clear();
+    if (cutShort.count > 0) Join(*warning, cutShort.Say("was cut short: it ends without a StreamEnd block"));
+    if (noRevolution.count > 0) {
+      Join(*warning, noRevolution.Say("holds no whole revolution") + "; its sectors cannot be read");
     }
+    if (badTransfer.count > 0) Join(*warning, badTransfer.Say("was not transferred whole by the KryoFlux board"));
   }
   image->loaded_ = {-1, -1};
+  image->bytes_ = {};  // only the track being read is kept
   return image;
 }
 
@@ -128,7 +165,8 @@ bool KryoFluxImage::Load(std::uint16_t cylinder, std::uint16_t head) {
   if (loaded_ == std::pair<int, int>{cylinder, head}) return true;
   loaded_ = {-1, -1};
   const auto it = tracks_.find({cylinder, head});
-  if (it == tracks_.end() || !reader_(it->second.path, bytes_) || !ParseKryoFluxStream(bytes_, stream_, nullptr)) {
+  if (it == tracks_.end() || !reader_(it->second.path, bytes_, nullptr) || bytes_.size() > kLargestKryoFluxStream ||
+      !ParseKryoFluxStream(bytes_, stream_, nullptr)) {
     return false;
   }
   loaded_ = {cylinder, head};
@@ -142,17 +180,13 @@ bool KryoFluxImage::ReadRevolution(std::uint16_t cylinder, std::uint16_t head, i
     return false;
   }
   const auto r = static_cast<std::size_t>(revolution);
-  const std::size_t begin = stream_.indexes[r];
-  const std::size_t end = stream_.indexes[r + 1];
+  const KryoFluxMark& begin = stream_.indexes[r];
+  const std::size_t count = stream_.indexes[r + 1].transition - begin.transition;
+  if (count > kMostFluxPerRevolution) return false;
   out.kind = TrackRevolution::Kind::kFlux;
   out.tickNs = kNsPerSecond / stream_.sampleClock;
-  out.flux.assign(stream_.flux.begin() + static_cast<std::ptrdiff_t>(begin),
-                  stream_.flux.begin() + static_cast<std::ptrdiff_t>(end));
-  out.own = out.flux.size();
-  double ns = 0;
-  for (std::size_t i = end; i < stream_.flux.size() && ns < followNs; ++i) {
-    out.flux.push_back(stream_.flux[i]);
-    ns += stream_.flux[i] * out.tickNs;
-  }
+  out.flux.clear();
+  ReadKryoFluxTransitions(bytes_, begin, count, followNs / out.tickNs, out.flux);
+  out.own = std::min(count, out.flux.size());
   return true;
 }

@@ -13,16 +13,25 @@
 #include "media/flux/flux_image.h"
 #include "media/flux/kryoflux_stream.h"
 
+// The largest stream file read: a track's stream of 255 revolutions at
+// 500 kbit/s is about 30 MB. A larger file is refused before it is read.
+inline constexpr std::uint64_t kLargestKryoFluxStream = std::uint64_t{64} << 20;
+
 class KryoFluxImage final : public FluxImage {
  public:
-  // Reads the bytes of one stream file; false when it cannot be read.
-  using FileReader = std::function<bool(const std::string& path, std::vector<std::uint8_t>& bytes)>;
+  // Reads the bytes of one stream file. False when it cannot be read, or is
+  // larger than kLargestKryoFluxStream; then `why` says so in a few words
+  // ("cannot be read", "is too large ...").
+  using FileReader =
+      std::function<bool(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* why)>;
 
   // Opens the stream set at `path`: the folder, or any one stream file in
-  // it. Every stream file is checked. Null when there is none, or one is
-  // truncated or corrupt; then `error` says why in one line naming the
-  // file. Tracks whose stream holds no whole revolution, or whose transfer
-  // the board reported as failed, go to `warning`.
+  // it. Every stream file is checked, one at a time. Null when there is
+  // none, or one cannot be read, is too large or is corrupt; then `error`
+  // says why in one line naming the file. Tracks whose stream was cut short
+  // (no StreamEnd block), holds no whole revolution, or whose transfer the
+  // board reported as failed go to `warning`, naming the first file of each
+  // kind. Memory follows the largest stream file, not the whole set.
   static std::unique_ptr<KryoFluxImage> Open(const std::string& path, std::string* error, std::string* warning);
 
   // The same over the files `files` ((cylinder, head) to path), read with
@@ -49,7 +58,8 @@ class KryoFluxImage final : public FluxImage {
   std::map<std::pair<std::uint16_t, std::uint16_t>, Track> tracks_;
   std::uint16_t cylinders_ = 0;
   std::uint16_t heads_ = 1;
-  // The last stream parsed: a scan reads a track's sectors together.
+  // The last stream read and indexed: a scan reads a track's sectors
+  // together. Its revolutions are decoded from its bytes when asked for.
   std::pair<int, int> loaded_{-1, -1};
   KryoFluxStream stream_;
   std::vector<std::uint8_t> bytes_;

@@ -60,12 +60,49 @@ TEST(KryoFluxStreamTest, DecodesEveryKindOfBlock) {
   KryoFluxStream s;
   std::string error;
   ASSERT_TRUE(ParseKryoFluxStream(stream, s, &error)) << error;
-  EXPECT_EQ(s.flux, (std::vector<std::uint32_t>{48, 0x102, 0x1234, 0x20020, 5, 255}));
-  EXPECT_EQ(s.indexes, (std::vector<std::size_t>{0, 3, 5}));
+  const std::vector<std::uint32_t> flux{48, 0x102, 0x1234, 0x20020, 5, 255};
+  EXPECT_EQ(s.transitions, flux.size());
+  std::vector<std::uint32_t> all;
+  ReadKryoFluxTransitions(stream, KryoFluxMark{}, s.transitions, 0, all);
+  EXPECT_EQ(all, flux);
+  ASSERT_EQ(s.indexes.size(), 3u);
   EXPECT_EQ(s.Revolutions(), 2);
+  // Each index marks its transition, and decoding from the mark gives it,
+  // overflow blocks and all.
+  const std::vector<std::size_t> marked{0, 3, 5};
+  for (std::size_t k = 0; k < marked.size(); ++k) {
+    EXPECT_EQ(s.indexes[k].transition, marked[k]);
+    std::vector<std::uint32_t> one;
+    ReadKryoFluxTransitions(stream, s.indexes[k], 1, 0, one);
+    EXPECT_EQ(one, std::vector<std::uint32_t>{flux[marked[k]]}) << "index " << k;
+  }
+  // What follows a revolution, up to the clocks asked for.
+  std::vector<std::uint32_t> followed;
+  ReadKryoFluxTransitions(stream, s.indexes[1], 1, 5, followed);
+  EXPECT_EQ(followed, (std::vector<std::uint32_t>{0x20020, 5}));
   EXPECT_DOUBLE_EQ(s.sampleClock, 24000000.0);
   EXPECT_TRUE(s.ended);
   EXPECT_EQ(s.hardwareStatus, 0u);
+}
+
+TEST(KryoFluxStreamTest, AnIndexAfterTheLastTransitionMarksTheEnd) {
+  const Bytes stream = Cat({Index(0), {0x30, 0x31}, Index(2)});
+  KryoFluxStream s;
+  ASSERT_TRUE(ParseKryoFluxStream(stream, s, nullptr));
+  ASSERT_EQ(s.Revolutions(), 1);
+  EXPECT_EQ(s.indexes[1].transition, 2u);
+  std::vector<std::uint32_t> flux;
+  ReadKryoFluxTransitions(stream, s.indexes[0], s.indexes[1].transition, 1e9, flux);
+  EXPECT_EQ(flux, (std::vector<std::uint32_t>{0x30, 0x31}));
+}
+
+TEST(KryoFluxStreamTest, KeepsAFewHundredIndexesAtMost) {
+  Bytes stream;
+  for (int k = 0; k < 1000; ++k) stream = Cat({stream, Index(static_cast<std::uint32_t>(k)), {0x40}});
+  KryoFluxStream s;
+  ASSERT_TRUE(ParseKryoFluxStream(stream, s, nullptr));
+  EXPECT_EQ(s.transitions, 1000u);
+  EXPECT_EQ(s.indexes.size(), kMostKryoFluxIndexes);
 }
 
 TEST(KryoFluxStreamTest, UsesTheBoardsDefaultClockWhenNoneIsNamed) {
@@ -75,18 +112,13 @@ TEST(KryoFluxStreamTest, UsesTheBoardsDefaultClockWhenNoneIsNamed) {
   EXPECT_EQ(s.Revolutions(), 0);
 }
 
-TEST(KryoFluxStreamTest, RefusesBrokenStreams) {
+TEST(KryoFluxStreamTest, RefusesInconsistentStreams) {
   struct Case {
     const char* what;
     Bytes stream;
     const char* error;
   };
   const std::vector<Case> cases = {
-      {"a Flux2 cut off", {0x40, 0x01}, "the last block is cut off"},
-      {"a Flux3 cut off", {0x0C, 0x01}, "the last block is cut off"},
-      {"a Nop3 cut off", {0x0A, 0x01}, "the last block is cut off"},
-      {"an out-of-band header cut off", {0x40, 0x0D, 0x02}, "an out-of-band block is cut off"},
-      {"an out-of-band block cut off", Cat({{0x0D, 0x02, 0x0C, 0x00}, Bytes(5)}), "an out-of-band block is cut off"},
       {"an index block too short", Oob(0x02, Bytes(4)), "an out-of-band block is too short"},
       {"a stream position that disagrees", Cat({{0x40, 0x40}, Oob(0x01, Le32(5, 0))}),
        "bytes of the stream were lost (its positions disagree)"},
@@ -97,6 +129,32 @@ TEST(KryoFluxStreamTest, RefusesBrokenStreams) {
     std::string error;
     EXPECT_FALSE(ParseKryoFluxStream(k.stream, s, &error));
     EXPECT_EQ(error, k.error);
+  }
+}
+
+TEST(KryoFluxStreamTest, ReadsAStreamCutShortUpToItsLastWholeBlock) {
+  struct Case {
+    const char* what;
+    Bytes stream;
+    std::size_t transitions;
+  };
+  const std::vector<Case> cases = {
+      {"a Flux2 cut off", {0x40, 0x01}, 1},
+      {"a Flux3 cut off", {0x0C, 0x01}, 0},
+      {"a Nop3 cut off", {0x0A, 0x01}, 0},
+      {"an out-of-band header cut off", {0x40, 0x0D, 0x02}, 1},
+      {"an out-of-band block cut off", Cat({{0x0D, 0x02, 0x0C, 0x00}, Bytes(5)}), 0},
+      {"whole blocks, no StreamEnd", {0x40, 0x41}, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    KryoFluxStream s;
+    ASSERT_TRUE(ParseKryoFluxStream(k.stream, s, nullptr));
+    EXPECT_EQ(s.transitions, k.transitions);
+    EXPECT_FALSE(s.ended);
+    std::vector<std::uint32_t> flux;
+    ReadKryoFluxTransitions(k.stream, KryoFluxMark{}, 10, 0, flux);
+    EXPECT_EQ(flux.size(), k.transitions);
   }
 }
 
@@ -160,18 +218,40 @@ TEST_F(KryoFluxFolderTest, OpensTheFolderOrAnyFileInIt) {
 
 TEST_F(KryoFluxFolderTest, NamesTheFileThatIsBroken) {
   const std::string broken = dir_ / "track01.0.raw";
-  auto bytes = ReadWholeFile(broken);
-  bytes.resize(bytes.size() / 2);
-  bytes.back() = 0x0C;  // a Flux3 block with nothing after it
-  WriteWholeFile(broken, bytes);
+  WriteWholeFile(broken, Cat({{0x40, 0x40}, Oob(0x01, Le32(5, 0))}));
   std::string error;
   EXPECT_FALSE(KryoFluxImage::Open(dir_.path(), &error, nullptr));
-  EXPECT_EQ(error, "'" + broken + "' is a corrupt KryoFlux stream: the last block is cut off");
+  EXPECT_EQ(error, "'" + broken + "' is a corrupt KryoFlux stream: bytes of the stream were lost (its positions disagree)");
+}
+
+TEST_F(KryoFluxFolderTest, WarnsOfAStreamCutShortAndReadsWhatIsThere) {
+  // Cut inside its second revolution, even inside a block: the first is whole.
+  for (std::size_t cut : {std::size_t{0}, std::size_t{1}}) {
+    const std::string partial = dir_ / "track01.0.raw";
+    const std::string whole = ReadWholeFile(dir_ / "track00.0.raw");
+    WriteWholeFile(partial, whole.substr(0, whole.size() * 3 / 4 + cut));
+    std::string error, warning;
+    auto image = KryoFluxImage::Open(dir_.path(), &error, &warning);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(warning, "'" + partial + "' was cut short: it ends without a StreamEnd block (1 track(s) so)");
+    EXPECT_EQ(image->Revolutions(1, 0), 1);
+    TrackRevolution rev;
+    ASSERT_TRUE(image->ReadRevolution(1, 0, 0, 1e9, rev));
+    EXPECT_GT(rev.own, 50000u);
+  }
+}
+
+TEST_F(KryoFluxFolderTest, RefusesAStreamFileTooLargeForATrackBeforeReadingIt) {
+  const std::string huge = dir_ / "track00.1.raw";
+  std::filesystem::resize_file(huge, kLargestKryoFluxStream + 1);
+  std::string error;
+  EXPECT_FALSE(KryoFluxImage::Open(dir_.path(), &error, nullptr));
+  EXPECT_EQ(error, "'" + huge + "' is too large for a KryoFlux stream (65 MB; a track's stream is at most 64 MB)");
 }
 
 TEST_F(KryoFluxFolderTest, WarnsOfATrackWithNoWholeRevolution) {
   const std::string partial = dir_ / "track00.1.raw";
-  WriteWholeFile(partial, Bytes{0x0D, 0x02, 0x0C, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x40});
+  WriteWholeFile(partial, Cat({Index(0), {0x40, 0x40}, Oob(0x03, Le32(2, 0))}));
   std::string warning;
   auto image = KryoFluxImage::Open(dir_.path(), nullptr, &warning);
   ASSERT_TRUE(image);

@@ -36,46 +36,35 @@ double InfoValue(std::string_view text, std::string_view name) {
   return 0;
 }
 
-}  // namespace
-
-bool ParseKryoFluxStream(std::span<const std::uint8_t> bytes, KryoFluxStream& out, std::string* error) {
-  auto fail = [&](const char* what) {
-    if (error != nullptr) *error = what;
-    return false;
+// Walks the blocks of `bytes` from offset `from` to the end or an EOF
+// block. Calls onTransition(value, position, begin) for each transition:
+// its sample clocks, the stream position of its last block and the offset
+// where its blocks began; a false return stops the walk. Calls
+// onOutOfBand(type, data, position) for each out-of-band block; an error
+// text it returns stops the walk. A block cut off by the end of the bytes
+// ends the walk there and sets `cutShort`. Returns null, or what is wrong.
+template <typename OnTransition, typename OnOutOfBand>
+const char* Walk(std::span<const std::uint8_t> bytes, std::size_t from, bool& cutShort, OnTransition&& onTransition,
+                 OnOutOfBand&& onOutOfBand) {
+  cutShort = false;
+  auto cut = [&] {
+    cutShort = true;
+    return nullptr;
   };
-  out = KryoFluxStream{};
-  std::vector<std::uint32_t> indexPositions;  // stream positions of the transitions after each index
-  std::vector<std::uint32_t> fluxPositions;   // stream position of each transition's last block
-  std::uint64_t position = 0;                 // bytes of in-stream blocks so far
+  std::uint64_t position = 0;  // bytes of in-stream blocks so far
   std::uint32_t overflow = 0;
-  std::size_t i = 0;
+  std::size_t begin = from;    // where the next transition's blocks begin
+  std::size_t i = from;
   while (i < bytes.size()) {
     const std::uint8_t b = bytes[i];
     std::size_t length = 1;
     if (b == kOutOfBand) {
-      if (bytes.size() - i < kOutOfBandHead) return fail("an out-of-band block is cut off");
+      if (bytes.size() - i < kOutOfBandHead) return cut();
       const std::uint8_t type = bytes[i + 1];
       const std::uint16_t size = Le16(bytes, i + 2);
-      if (type == kEndOfFile) break;
-      if (bytes.size() - i - kOutOfBandHead < size) return fail("an out-of-band block is cut off");
-      const std::span<const std::uint8_t> data = bytes.subspan(i + kOutOfBandHead, size);
-      if (type == kStreamInfo || type == kStreamEnd || type == kIndex) {
-        if (size < (type == kIndex ? 12u : 8u)) return fail("an out-of-band block is too short");
-        const std::uint32_t at = Le32(data, 0);
-        if (type == kIndex) {
-          indexPositions.push_back(at);
-        } else if (at != position) {
-          return fail("bytes of the stream were lost (its positions disagree)");
-        }
-        if (type == kStreamEnd) {
-          out.hardwareStatus = Le32(data, 4);
-          out.ended = true;
-        }
-      } else if (type == kKfInfo) {
-        const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-        const double clock = InfoValue(text.substr(0, text.find('\0')), "sck");
-        if (clock > 1e6 && clock < 1e9) out.sampleClock = clock;
-      }
+      if (type == kEndOfFile) return nullptr;
+      if (bytes.size() - i - kOutOfBandHead < size) return cut();
+      if (const char* wrong = onOutOfBand(type, bytes.subspan(i + kOutOfBandHead, size), position)) return wrong;
       i += kOutOfBandHead + size;
       continue;
     }
@@ -83,35 +72,105 @@ bool ParseKryoFluxStream(std::span<const std::uint8_t> bytes, KryoFluxStream& ou
     bool transition = true;
     if (b <= kFlux2Last) {
       length = 2;
-      if (bytes.size() - i < length) return fail("the last block is cut off");
+      if (bytes.size() - i < length) return cut();
       value = static_cast<std::uint32_t>((b << 8) | bytes[i + 1]);
     } else if (b == kNop1 || b == kNop2 || b == kNop3) {
       length = static_cast<std::size_t>(b - kNop1 + 1);
-      if (bytes.size() - i < length) return fail("the last block is cut off");
+      if (bytes.size() - i < length) return cut();
       transition = false;
     } else if (b == kOverflow16) {
       overflow += 0x10000;
       transition = false;
     } else if (b == kFlux3) {
       length = 3;
-      if (bytes.size() - i < length) return fail("the last block is cut off");
+      if (bytes.size() - i < length) return cut();
       value = static_cast<std::uint32_t>((bytes[i + 1] << 8) | bytes[i + 2]);
     } else {
       value = b;
     }
     if (transition) {
-      out.flux.push_back(overflow + value);
-      fluxPositions.push_back(static_cast<std::uint32_t>(position));
+      if (!onTransition(overflow + value, position, begin)) return nullptr;
       overflow = 0;
+      begin = i + length;
     }
     position += length;
     i += length;
   }
-  // An index pulse belongs to the first transition at or after its position.
-  for (std::uint32_t at : indexPositions) {
-    const auto it = std::lower_bound(fluxPositions.begin(), fluxPositions.end(), at);
-    out.indexes.push_back(static_cast<std::size_t>(it - fluxPositions.begin()));
+  return nullptr;
+}
+
+}  // namespace
+
+bool ParseKryoFluxStream(std::span<const std::uint8_t> bytes, KryoFluxStream& out, std::string* error) {
+  out = KryoFluxStream{};
+  std::vector<std::uint32_t> indexPositions;  // stream positions of the transitions after each index
+  bool cutShort = false;
+  const char* wrong = Walk(
+      bytes, 0, cutShort,
+      [&](std::uint32_t, std::uint64_t, std::size_t) {
+        ++out.transitions;
+        return true;
+      },
+      [&](std::uint8_t type, std::span<const std::uint8_t> data, std::uint64_t position) -> const char* {
+        if (type == kStreamInfo || type == kStreamEnd || type == kIndex) {
+          if (data.size() < (type == kIndex ? 12u : 8u)) return "an out-of-band block is too short";
+          const std::uint32_t at = Le32(data, 0);
+          if (type == kIndex) {
+            indexPositions.push_back(at);
+          } else if (at != position) {
+            return "bytes of the stream were lost (its positions disagree)";
+          }
+          if (type == kStreamEnd) {
+            out.hardwareStatus = Le32(data, 4);
+            out.ended = true;
+          }
+        } else if (type == kKfInfo) {
+          const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+          const double clock = InfoValue(text.substr(0, text.find('\0')), "sck");
+          if (clock > 1e6 && clock < 1e9) out.sampleClock = clock;
+        }
+        return nullptr;
+      });
+  if (wrong != nullptr) {
+    if (error != nullptr) *error = wrong;
+    return false;
   }
-  std::sort(out.indexes.begin(), out.indexes.end());
+  if (indexPositions.empty()) return true;
+  // An index pulse belongs to the first transition whose last block lies at
+  // or after its position: walk again to find where those transitions begin.
+  std::sort(indexPositions.begin(), indexPositions.end());
+  if (indexPositions.size() > kMostKryoFluxIndexes) indexPositions.resize(kMostKryoFluxIndexes);
+  std::size_t transition = 0;
+  Walk(
+      bytes, 0, cutShort,
+      [&](std::uint32_t, std::uint64_t position, std::size_t begin) {
+        while (out.indexes.size() < indexPositions.size() && indexPositions[out.indexes.size()] <= position) {
+          out.indexes.push_back(KryoFluxMark{begin, transition});
+        }
+        ++transition;
+        return out.indexes.size() < indexPositions.size();
+      },
+      [](std::uint8_t, std::span<const std::uint8_t>, std::uint64_t) -> const char* { return nullptr; });
+  // Pulses after the last transition mark the end of the stream.
+  while (out.indexes.size() < indexPositions.size()) out.indexes.push_back(KryoFluxMark{bytes.size(), transition});
   return true;
+}
+
+void ReadKryoFluxTransitions(std::span<const std::uint8_t> bytes, const KryoFluxMark& from, std::size_t count,
+                             double followClocks, std::vector<std::uint32_t>& flux) {
+  std::size_t n = 0;
+  double followed = 0;
+  bool cutShort = false;
+  Walk(
+      bytes, std::min(from.offset, bytes.size()), cutShort,
+      [&](std::uint32_t value, std::uint64_t, std::size_t) {
+        if (n >= count) {
+          if (followed >= followClocks) return false;
+          followed += value;
+        }
+        flux.push_back(value);
+        ++n;
+        return true;
+      },
+      [](std::uint8_t, std::span<const std::uint8_t>, std::uint64_t) -> const char* { return nullptr; });
 }

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error, warning;
   ReadSomeOfEverything(KryoFluxImage::OpenFiles(
       {{{0, 0}, "track00.0.raw"}},
-      [&](const std::string&, std::vector<std::uint8_t>& bytes) {
+      [&](const std::string&, std::vector<std::uint8_t>& bytes, std::string*) {
         bytes = stream;
         return true;
       },
