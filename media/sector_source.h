@@ -15,6 +15,11 @@ enum class SectorStatus : std::uint8_t {
               // a sector past the end of an image or one a rescue never read
 };
 
+// The attempts a scan makes at a sector before it counts it as failed, as
+// the program always has. A source holding many revolutions of the disk
+// shares them out among these attempts.
+inline constexpr int kReadAttempts = 3;
+
 class SectorSource {
  public:
   virtual ~SectorSource() = default;

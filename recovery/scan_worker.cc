@@ -11,6 +11,7 @@
 #include "floppy/sector_reader.h"
 #include "media/ddrescue_mapfile.h"
 #include "media/output_conflict.h"
+#include "media/sector_source.h"
 #include "platform/atomic_file.h"
 #include "platform/vwin32.h"
 #include "recovery/make_text_filter.h"
@@ -21,8 +22,6 @@
 ScanHost* g_pMainDlg = nullptr;
 
 namespace {
-
-constexpr int kReadAttempts = 3;
 
 // What became of a sector, as a GNU ddrescue mapfile marks it.
 constexpr char kSectorRead = '+';

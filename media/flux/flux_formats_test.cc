@@ -162,6 +162,190 @@ TEST(FluxGeometryTest, TheLayoutComesFromTheSectorIds) {
   }
 }
 
+// Flux with no MFM in it: what a drive reads from an unformatted track.
+RenderedTrack NoiseTrack(std::uint64_t seed) {
+  FixedRandom random(seed);
+  RenderedTrack noise;
+  noise.flux.emplace_back();
+  for (int i = 0; i < 40000; ++i) noise.flux[0].push_back(1500 + random.Uniform() * 4000);
+  return noise;
+}
+
+// The flux of `cells` (one a cell of 1 us), the same on each of `revolutions`.
+RenderedTrack FluxOfCells(const std::vector<std::uint8_t>& cells, int revolutions) {
+  RenderedTrack track;
+  for (int rev = 0; rev < revolutions; ++rev) {
+    std::vector<double>& flux = track.flux.emplace_back();
+    double last = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (cells[i] == 0) continue;
+      flux.push_back((static_cast<double>(i) + 0.5) * 1000 - last);
+      last = (static_cast<double>(i) + 0.5) * 1000;
+    }
+  }
+  return track;
+}
+
+std::unique_ptr<FluxSectorSource> OpenScp(const ScpWriter& scp, std::string* error) {
+  auto image = ScpImage::Open(std::make_unique<MemoryByteSource>(scp.Bytes()), "disk.scp", error, nullptr);
+  if (!image) return nullptr;
+  return FluxSectorSource::Open(std::move(image), "disk.scp", false, error);
+}
+
+std::vector<std::uint8_t> SectorOf(const std::vector<std::uint8_t>& disk, std::uint16_t c, std::uint16_t h,
+                                   std::uint16_t s) {
+  const auto at = static_cast<std::ptrdiff_t>(((std::size_t{c} * 2 + h) * 18 + s) * 512);
+  return {disk.begin() + at, disk.begin() + at + 512};
+}
+
+TEST(FluxGeometryTest, APartialDumpIsReadWhereItHoldsTracks) {
+  struct Case {
+    const char* what;
+    FluxFormat format;
+    std::uint16_t first, last;
+    int onlyHead;  // -1: both
+  };
+  const std::vector<Case> cases = {
+      {"SCP of cylinders 40-41", FluxFormat::kScp, 40, 41, -1},
+      {"KryoFlux streams of cylinders 40-41", FluxFormat::kKryoFlux, 40, 41, -1},
+      {"one track, cylinder 57 head 1", FluxFormat::kScp, 57, 57, 1},
+  };
+  const std::vector<std::uint8_t> disk = TextDisk();
+  const auto layout = *LayoutForImageSize(disk.size());
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FluxRenderOptions options;
+    ScpWriter scp(options.revolutions);
+    auto streams = std::make_shared<std::map<std::string, std::vector<std::uint8_t>>>();
+    std::map<std::pair<std::uint16_t, std::uint16_t>, std::string> names;
+    RenderDisk(disk, layout, k.first, k.last, {}, options,
+               [&](std::uint16_t c, std::uint16_t h, const RenderedTrack& t) {
+                 if (k.onlyHead >= 0 && h != k.onlyHead) return;
+                 scp.AddTrack(c, h, t);
+                 (*streams)[KryoFluxFileName(c, h)] = KryoFluxStreamBytes(t);
+                 names[{c, h}] = KryoFluxFileName(c, h);
+               });
+    std::string error;
+    std::unique_ptr<FluxImage> image =
+        k.format == FluxFormat::kScp
+            ? std::unique_ptr<FluxImage>(
+                  ScpImage::Open(std::make_unique<MemoryByteSource>(scp.Bytes()), "disk", &error, nullptr))
+            : std::unique_ptr<FluxImage>(KryoFluxImage::OpenFiles(
+                  names,
+                  [streams](const std::string& path, std::vector<std::uint8_t>& bytes, std::string*) {
+                    bytes = streams->at(path);
+                    return true;
+                  },
+                  &error, nullptr));
+    ASSERT_TRUE(image) << error;
+    auto source = FluxSectorSource::Open(std::move(image), "disk", false, &error);
+    ASSERT_TRUE(source) << error;
+    EXPECT_EQ(source->Geometry(), (DiskGeometry{2, static_cast<std::uint16_t>(k.last + 1), 18, 512}));
+    std::vector<std::uint8_t> out(512);
+    for (std::uint16_t h = 0; h < 2; ++h) {
+      const bool held = k.onlyHead < 0 || h == k.onlyHead;
+      for (std::uint16_t s : {std::uint16_t{0}, std::uint16_t{17}}) {
+        ASSERT_EQ(source->ReadSector(k.last, h, s, 0, out.data()), held ? SectorStatus::kGood : SectorStatus::kNoData);
+        if (held) {
+          EXPECT_EQ(out, SectorOf(disk, k.last, h, s));
+        }
+      }
+      EXPECT_EQ(source->ReadSector(0, h, 0, 0, out.data()), SectorStatus::kNoData);  // a track not in the dump
+    }
+  }
+}
+
+TEST(FluxGeometryTest, WhenDamageHidesTheLayoutTheStandardTrackFillsItIn) {
+  auto missing = [](std::uint16_t from, std::uint16_t to) {
+    DamageMap damage;
+    SectorDamage gone;
+    gone.kind = DamageKind::kMissing;
+    for (std::uint16_t h = 0; h < 2; ++h) {
+      for (int r = from; r <= to; ++r) damage[{0, h, static_cast<std::uint8_t>(r)}] = gone;
+    }
+    return damage;
+  };
+  struct Case {
+    const char* what;
+    FluxDiskLayout layout;
+    DamageMap damage;
+    std::uint16_t sectors;
+  };
+  const std::vector<Case> cases = {
+      {"records 10-18 gone", *LayoutForImageSize(1474560), missing(10, 18), 18},
+      {"all but record 1 gone", *LayoutForImageSize(1474560), missing(2, 18), 18},
+      {"records 2-9 gone at 250 kbit/s", *LayoutForImageSize(737280), missing(2, 9), 9},
+      // A whole track shows its layout: 8 sectors are 8, not the standard 9.
+      {"a clean 8-sector disk", LayoutFor(40, 2, 8, 250, 300), {}, 8},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::vector<std::uint8_t> disk = TextDisk(2 * k.layout.TrackDataBytes());
+    ScpWriter scp(3);
+    RenderDisk(disk, k.layout, 0, 0, k.damage, FluxRenderOptions{},
+               [&](std::uint16_t c, std::uint16_t h, const RenderedTrack& t) { scp.AddTrack(c, h, t); });
+    std::string error;
+    auto source = OpenScp(scp, &error);
+    ASSERT_TRUE(source) << error;
+    EXPECT_EQ(source->Geometry(), (DiskGeometry{2, 1, k.sectors, 512}));
+    std::vector<std::uint8_t> out(512);
+    EXPECT_EQ(source->ReadSector(0, 1, 0, 0, out.data()), SectorStatus::kGood);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), disk.begin() + static_cast<std::ptrdiff_t>(k.layout.TrackDataBytes())));
+  }
+}
+
+TEST(FluxGeometryTest, NotAPcDiskOnlyWhenNoTrackHoldsASector) {
+  const std::vector<std::uint8_t> disk = TextDisk();
+  for (bool lastIsMfm : {true, false}) {
+    SCOPED_TRACE(lastIsMfm ? "the last track is MFM" : "noise only");
+    ScpWriter scp(1);
+    for (std::uint16_t c = 0; c < 30; ++c) {
+      for (std::uint16_t h = 0; h < 2; ++h) scp.AddTrack(c, h, NoiseTrack(c * 2u + h));
+    }
+    FluxRenderOptions options;
+    options.revolutions = 1;
+    if (lastIsMfm) {
+      RenderDisk(disk, *LayoutForImageSize(disk.size()), 30, 30, {}, options,
+                 [&](std::uint16_t c, std::uint16_t h, const RenderedTrack& t) { scp.AddTrack(c, h, t); });
+    }
+    std::string error;
+    auto source = OpenScp(scp, &error);
+    if (lastIsMfm) {
+      ASSERT_TRUE(source) << error;
+      EXPECT_EQ(source->Geometry(), (DiskGeometry{2, 31, 18, 512}));
+    } else {
+      EXPECT_FALSE(source);
+      EXPECT_EQ(error, "'disk.scp' holds no IBM PC MFM sector that can be read (is it an FM, GCR or Amiga disk?)");
+    }
+  }
+}
+
+TEST(FluxGeometryTest, ATrackNumberedOnItsOwnIsReadByItsOwnRecords) {
+  const std::vector<std::uint8_t> disk = TextDisk();
+  const auto layout = *LayoutForImageSize(disk.size());
+  ScpWriter scp(1);
+  FluxRenderOptions options;
+  options.revolutions = 1;
+  RenderDisk(disk, layout, 0, 1, {}, options, [&](std::uint16_t c, std::uint16_t h, const RenderedTrack& t) {
+    if (c != 1 || h != 1) scp.AddTrack(c, h, t);
+  });
+  // Track (1, 1) numbers its sectors from 65.
+  LaidOutTrack odd = LayOutTrack(1, 1, std::span(disk).subspan(3 * 18 * 512, 18 * 512), layout.track);
+  for (const SectorPlace& p : odd.sectors) odd.bytes[p.idSync + 6].value = static_cast<std::uint8_t>(p.record + 64);
+  WriteCrcs(odd);
+  scp.AddTrack(1, 1, FluxOfCells(EncodeMfm(odd.bytes), 1));
+  std::string error;
+  auto source = OpenScp(scp, &error);
+  ASSERT_TRUE(source) << error;
+  std::vector<std::uint8_t> out(512);
+  for (std::uint16_t s : {std::uint16_t{0}, std::uint16_t{17}}) {
+    ASSERT_EQ(source->ReadSector(1, 1, s, 0, out.data()), SectorStatus::kGood);
+    EXPECT_EQ(out, SectorOf(disk, 1, 1, s));
+    ASSERT_EQ(source->ReadSector(1, 0, s, 0, out.data()), SectorStatus::kGood);
+    EXPECT_EQ(out, SectorOf(disk, 1, 0, s));
+  }
+}
+
 TEST(FluxGeometryTest, UnformattedCylindersAtTheEndAreLeftOut) {
   // A drive read 84 cylinders of an 80-cylinder disk; here 2 of 4.
   ScpWriter scp(1);
@@ -169,14 +353,8 @@ TEST(FluxGeometryTest, UnformattedCylindersAtTheEndAreLeftOut) {
   options.revolutions = 1;
   RenderDisk(TextDisk(), *LayoutForImageSize(1474560), 0, 1, {}, options,
              [&](std::uint16_t c, std::uint16_t h, const RenderedTrack& t) { scp.AddTrack(c, h, t); });
-  FixedRandom random(9);
   for (std::uint16_t c = 2; c < 4; ++c) {
-    for (std::uint16_t h = 0; h < 2; ++h) {
-      RenderedTrack noise;
-      noise.flux.emplace_back();
-      for (int i = 0; i < 40000; ++i) noise.flux[0].push_back(1500 + random.Uniform() * 4000);
-      scp.AddTrack(c, h, noise);
-    }
+    for (std::uint16_t h = 0; h < 2; ++h) scp.AddTrack(c, h, NoiseTrack(9 + c * 2u + h));
   }
   std::string error;
   auto image = ScpImage::Open(std::make_unique<MemoryByteSource>(scp.Bytes()), "disk.scp", &error, nullptr);

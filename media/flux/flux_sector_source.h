@@ -1,14 +1,20 @@
-// FluxSectorSource: drive A: served from a flux image. Each read attempt of
-// a sector is answered from one revolution of its track (attempt k from
-// revolution k, cycling), as a drive retries on the next turn of the disk.
-// With keepDamaged, a sector that no revolution reads cleanly is voted on
-// across all of them (see revolution_vote.h).
+// FluxSectorSource: drive A: served from a flux image. The revolutions of
+// a track are shared out among the read attempts a scan makes
+// (kReadAttempts): attempt k looks at revolutions k, k + kReadAttempts,
+// k + 2 * kReadAttempts, ... and reads the sector good when any of them
+// carries it cleanly, as a drive retries on the next turns of the disk. So
+// every revolution is looked at. With keepDamaged, a sector that no
+// revolution reads cleanly is voted on across all of them (see
+// revolution_vote.h).
 //
 // Tracks are decoded when first asked for, and a revolution only when an
-// attempt or the vote needs it: reading a clean disk decodes revolution 0
-// of each track and nothing more. What follows a revolution is separated
-// only when a sector's data field runs past its end. The decoded sectors of
-// the last few tracks are kept.
+// attempt or the vote needs it, in order: a sector read cleanly on an early
+// revolution stops its attempt there, so reading a clean track decodes one
+// revolution, and the cost grows with the damage. A track on which the
+// first few revolutions show no ID mark at all is unformatted: no more of
+// its revolutions are decoded. What follows a revolution is separated only
+// when a sector's data field runs past its end. The decoded sectors of the
+// last few tracks are kept.
 #pragma once
 
 #include <cstdint>
@@ -26,15 +32,25 @@
 #include "media/flux/revolution_vote.h"
 #include "media/sector_source.h"
 
+// The most revolutions of a track that are read; a track recorded with
+// more is read as if it had these (SCP holds at most 255).
+inline constexpr int kMostRevolutions = 256;
+
 class FluxSectorSource final : public SectorSource {
  public:
-  // Reads `image` (the file at `path`, named in messages). The layout comes
-  // from the sector IDs of a few tracks: the bytes per sector from their
-  // size code N, the sectors per track from their record numbers R (sector
-  // index s of every track is R = lowest R + s), the heads and cylinders
-  // from the image, less up to 8 trailing cylinders that hold no ID mark at
-  // all (unformatted tracks a drive read past the end of the disk). Null when
-  // no IBM PC MFM sector is found; then `error` says so.
+  // Reads `image` (the file at `path`, named in messages). The layout is
+  // learnt from the sector IDs of tracks the image holds (the first few,
+  // then some across the disk; every one of them before giving up): the
+  // bytes per sector from their size code N, the sectors per track from
+  // their record numbers R (sector index s of a track is R = lowest R + s),
+  // the heads and cylinders from the image, less up to 8 trailing cylinders
+  // that hold no ID mark at all (unformatted tracks a drive read past the
+  // end of the disk). When no track sampled shows all its IDs cleanly, the
+  // sectors per track are at least those of the standard PC layout for the
+  // track's data rate and speed. A track whose records lie wholly outside
+  // the disk's numbering is read by its own lowest record. Tracks the image
+  // lacks read as sectors with no data. Null when no track holds an IBM PC
+  // MFM sector; then `error` says so.
   static std::unique_ptr<FluxSectorSource> Open(std::unique_ptr<FluxImage> image, const std::string& path,
                                                 bool keepDamaged, std::string* error);
 
@@ -51,7 +67,11 @@ class FluxSectorSource final : public SectorSource {
   struct Track {
     bool opened = false;
     int revolutions = 0;
-    std::optional<CellLength> cells;  // as found on its first decoded revolution
+    std::optional<CellLength> cells;   // as found on its first decoded revolution
+    double nominalCellNs = 0;          // its data rate's cell, and
+    double revolutionNs = 0;           // the length of that revolution
+    std::optional<bool> blank;         // no ID mark on its first revolutions: not decoded further
+    std::optional<int> firstRecord;    // its own lowest record, where it differs from the disk's
     std::vector<std::optional<DecodedTrack>> decoded;  // one per revolution
     std::map<std::uint8_t, VoteResult> votes;          // by record number
   };
@@ -59,9 +79,16 @@ class FluxSectorSource final : public SectorSource {
   FluxSectorSource(std::unique_ptr<FluxImage> image, bool keepDamaged);
   bool LearnLayout(const std::string& path, std::string* error);
   Track& TrackAt(std::uint16_t cylinder, std::uint16_t head);
-  const DecodedTrack& Decode(std::uint16_t cylinder, std::uint16_t head, int revolution);
+  // The sectors of one revolution; null past the revolutions recorded, and
+  // for the later revolutions of a blank track.
+  const DecodedTrack* Decode(std::uint16_t cylinder, std::uint16_t head, int revolution);
+  bool Blank(std::uint16_t cylinder, std::uint16_t head);
   DecodedTrack Separate(const Track& track, std::span<const std::uint32_t> flux, std::size_t own);
+  // Notes that `track` holds decoded sectors, forgetting those of the
+  // oldest track when more than a few do (all are kept while keepAll_).
   void Keep(std::size_t track);
+  void Forget();
+  int FirstRecord(std::uint16_t cylinder, std::uint16_t head);
   const DecodedSector* Find(std::uint16_t cylinder, std::uint16_t head, int revolution, std::uint8_t record);
   const VoteResult* Vote(std::uint16_t cylinder, std::uint16_t head, std::uint8_t record);
   void CopyOut(std::span<const std::uint8_t> data, std::uint8_t* out) const;
@@ -69,9 +96,10 @@ class FluxSectorSource final : public SectorSource {
   std::unique_ptr<FluxImage> image_;
   bool keepDamaged_;
   DiskGeometry geometry_;
-  std::uint8_t firstRecord_ = 1;
+  int firstRecord_ = 1;
   std::vector<Track> tracks_;  // (cylinder * heads + head) over the image's layout
   std::deque<std::size_t> kept_;  // the tracks holding decoded sectors, oldest first
+  bool keepAll_ = false;
   TrackRevolution revolution_;  // reused between decodes
   std::vector<std::uint8_t> cells_;
   std::size_t revolutionsDecoded_ = 0;

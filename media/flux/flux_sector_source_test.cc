@@ -132,8 +132,8 @@ SectorDamage FlippedOn(std::uint32_t revolutions, std::size_t byte = 100) {
   SectorDamage d;
   d.kind = DamageKind::kFlippedBits;
   d.revolutions = revolutions;
-  for (int r = 0; r < 8; ++r) {
-    if ((revolutions >> r & 1u) != 0) d.flips[r] = {{byte + static_cast<std::size_t>(r) * 37, 0x10}};
+  for (int r = 0; r < 32; ++r) {
+    if ((revolutions >> r & 1u) != 0) d.flips[r] = {{byte + static_cast<std::size_t>(r) * 37 % 400, 0x10}};
   }
   return d;
 }
@@ -165,7 +165,10 @@ TEST(FluxSectorSourceTest, EachAttemptReadsItsRevolution) {
        true},
       {"misread on every revolution, each at other bits", FlippedOn(0b111), 3, {kCrc, kCrc, kCrc, kCrc},
        {kGood, kGood, kGood, kGood}, true},
-      {"clean only on a revolution the attempts never reach", FlippedOn(0b0111), 4, {kCrc, kCrc, kCrc, kGood},
+      // Attempt k looks at revolutions k, k + 3, ...: each of them is looked at.
+      {"clean only on revolution 3, attempt 0's second", FlippedOn(0b0111), 4, {kGood, kCrc, kCrc, kGood},
+       {kGood, kGood, kGood, kGood}, true},
+      {"clean only on revolution 5, attempt 2's second", FlippedOn(0b011111), 6, {kCrc, kCrc, kGood, kCrc},
        {kGood, kGood, kGood, kGood}, true},
       {"wrong on every revolution alike", Everywhere(DamageKind::kBadEverywhere), 3, {kCrc, kCrc, kCrc, kCrc},
        {kCrc, kCrc, kCrc, kCrc}, false},
@@ -259,5 +262,80 @@ TEST_P(DamagedDiskTest, GoodMeansOriginalAndEveryCleanRevolutionIsFound) {
 
 INSTANTIATE_TEST_SUITE_P(AllFormats, DamagedDiskTest,
                          ::testing::Values(FluxFormat::kScp, FluxFormat::kHfe3, FluxFormat::kKryoFlux));
+
+// Reads every sector of cylinders [0, cylinders) as a scan does: attempts
+// until one is good, at most kReadAttempts.
+int ReadLikeAScan(SectorSource& source, std::uint16_t cylinders) {
+  int good = 0;
+  std::vector<std::uint8_t> out(source.Geometry().BytesPerSector);
+  for (std::uint16_t h = 0; h < source.Geometry().Heads; ++h) {
+    for (std::uint16_t c = 0; c < cylinders; ++c) {
+      for (std::uint16_t s = 0; s < source.Geometry().SectorsPerTrack; ++s) {
+        for (int a = 0; a < kReadAttempts; ++a) {
+          if (source.ReadSector(c, h, s, a, out.data()) == SectorStatus::kGood) {
+            ++good;
+            break;
+          }
+        }
+      }
+    }
+  }
+  return good;
+}
+
+TEST(FluxSectorSourceTest, LaterRevolutionsAreDecodedOnlyForSectorsNotYetRead) {
+  const std::vector<std::uint8_t> disk = TextDisk();
+  FluxRenderOptions options;
+  options.revolutions = 12;
+  {
+    SCOPED_TRACE("a clean disk: one revolution a track");
+    auto source = Open(OpenScpBytes(RenderScp(disk, 2, {}, options)), false);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(ReadLikeAScan(*source, 2), 2 * 2 * 18);
+    EXPECT_EQ(source->LaterRevolutionsDecoded(), 0u);
+  }
+  {
+    // Record 5 of track (0, 0) is clean on revolutions 10 and 11 only.
+    // Attempt 0 looks at revolutions 0, 3, 6, 9; attempt 1 at 1, 4, 7, 10,
+    // where it is read: 7 later revolutions, not 11.
+    SCOPED_TRACE("one sector clean on late revolutions only");
+    const DamageMap damage{{{0, 0, 5}, FlippedOn(0x3FF)}};
+    auto source = Open(OpenScpBytes(RenderScp(disk, 2, damage, options)), false);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(ReadLikeAScan(*source, 2), 2 * 2 * 18);
+    EXPECT_EQ(source->LaterRevolutionsDecoded(), 7u);
+  }
+}
+
+TEST(FluxSectorSourceTest, AnUnformattedTrackCostsAFewRevolutionsNotAll) {
+  const std::vector<std::uint8_t> disk = TextDisk();
+  FluxRenderOptions options;
+  options.revolutions = 30;
+  ScpWriter scp(options.revolutions);
+  RenderDisk(disk, *LayoutForImageSize(disk.size()), 0, 1, {}, options,
+             [&](std::uint16_t c, std::uint16_t h, const RenderedTrack& t) {
+               if (c == 1 && h == 0) {
+                 RenderedTrack blank;  // what a drive reads from a track never formatted
+                 FixedRandom random(3);
+                 for (int rev = 0; rev < options.revolutions; ++rev) {
+                   std::vector<double>& flux = blank.flux.emplace_back();
+                   for (int i = 0; i < 40000; ++i) flux.push_back(1500 + random.Uniform() * 4000);
+                 }
+                 scp.AddTrack(c, h, blank);
+               } else {
+                 scp.AddTrack(c, h, t);
+               }
+             });
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "keeping damaged sectors" : "by default");
+    auto source = Open(OpenScpBytes(scp.Bytes()), keep);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->Geometry(), (DiskGeometry{2, 2, 18, 512}));
+    const std::size_t before = source->RevolutionsDecoded();
+    std::vector<std::uint8_t> out(kSector);
+    for (int a = 0; a < kReadAttempts; ++a) EXPECT_EQ(source->ReadSector(1, 0, 0, a, out.data()), SectorStatus::kNoData);
+    EXPECT_LE(source->RevolutionsDecoded() - before, 3u);
+  }
+}
 
 }  // namespace

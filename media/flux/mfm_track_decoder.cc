@@ -27,7 +27,9 @@ constexpr std::uint8_t kLateTransition = 40;
 
 class TrackDecoder {
  public:
-  TrackDecoder(std::span<const std::uint8_t> cells, std::size_t own) : cells_(cells), own_(own) {}
+  TrackDecoder(std::span<const std::uint8_t> cells, std::size_t own) : cells_(cells), own_(own) {
+    track_.ownCells = std::min(own, cells.size());
+  }
 
   DecodedTrack Run() {
     std::uint64_t shift = 0;
@@ -92,6 +94,7 @@ class TrackDecoder {
     if (Crc16Ccitt(id) != 0) return idEnd;  // a damaged ID: the sector cannot be told apart
     DecodedSector sector;
     sector.id = SectorId{id[4], id[5], id[6], id[7]};
+    sector.idCell = markCell;
     const std::size_t dataEnd = sector.id.sizeCode <= kLargestSizeCode ? ReadData(idEnd, sector) : idEnd;
     const bool clean = sector.crcOk;
     track_.sectors.push_back(std::move(sector));

@@ -28,6 +28,7 @@ inline constexpr std::uint8_t kDeletedDataMark = 0xF8;
 // and the data field after it if there was one.
 struct DecodedSector {
   SectorId id;
+  std::size_t idCell = 0;  // where its ID field's mark byte begins
   bool hasData = false;    // a whole data field followed the ID
   std::uint8_t dataMark = 0;
   // The data field's bytes followed by its two CRC bytes, and for each of
@@ -47,6 +48,7 @@ inline constexpr std::uint8_t kCleanByte = 16;
 struct DecodedTrack {
   std::vector<DecodedSector> sectors;  // in the order met on the track
   std::size_t idMarks = 0;             // ID address marks met, whatever their CRC
+  std::size_t ownCells = 0;            // the cells of the revolution itself
   bool cutOff = false;                 // a data field ran past the last cell
 };
 
