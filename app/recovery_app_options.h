@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/source_options.h"
+#include "options/source_options.h"
 
 struct AppOptions {
   SourceOptions source;  // --drive-a is source.drive.path

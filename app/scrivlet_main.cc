@@ -8,11 +8,11 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
-#include "app/recovery_app.h"
 #include "app/recovery_app_options.h"
-#include "app/version.h"
 #include "media/drive_a.h"
 #include "recovery/scan_options.h"
+#include "settings/version.h"
+#include "ui/recovery_app.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <wx/filedlg.h>
 #include <wx/modalhook.h>
 
-#include "app/recovery_app.h"
 #include "media/drive_a.h"
 #include "res/resource.h"
 #include "tools/gui/choose_output_hook.h"
 #include "ui/main_dlg.h"
+#include "ui/recovery_app.h"
 
 namespace {
 

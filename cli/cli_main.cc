@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "app/recovery_settings.h"
 #include "cli/cli_program.h"
 #include "platform/registry_profile.h"
+#include "settings/recovery_settings.h"
 
 namespace {
 

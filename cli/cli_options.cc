@@ -1,6 +1,6 @@
 #include "cli/cli_options.h"
 
-#include "app/recovery_presets.h"
+#include "settings/recovery_presets.h"
 
 #include <cerrno>
 #include <climits>

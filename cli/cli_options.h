@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/recovery_settings.h"
-#include "app/source_options.h"
+#include "options/source_options.h"
+#include "settings/recovery_settings.h"
 
 struct CliOptions {
   RecoverySettings settings;  // after presets, --profile and single values

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/recovery_presets.h"
+#include "settings/recovery_presets.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/version.h"
 #include "cli/cli_options.h"
 #include "cli/console_scan.h"
 #include "cli/existing_output.h"
@@ -19,6 +18,7 @@
 #include "media/output_conflict.h"
 #include "media/storage_stack.h"
 #include "recovery/scan_result.h"
+#include "settings/version.h"
 
 namespace {
 

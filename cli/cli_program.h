@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/recovery_settings.h"
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
+#include "settings/recovery_settings.h"
 
 // Runs scrivlet-cli with `args` (without the program name), loading the
 // saved profile with `loadProfile` for --profile (stopping with

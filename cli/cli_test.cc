@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/version.h"
+#include "settings/version.h"
 #include "testing/reg_export.h"
 #include "testing/temp_dir.h"
 

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <utility>
 
-#include "app/app_access.h"
 #include "platform/worker_thread.h"
 #include "recovery/scan_worker.h"
+#include "settings/app_access.h"
 
 ConsoleScan::ConsoleScan(std::string outputPath, const DiskGeometry& geometry, const ScanOptions& options,
                          std::function<void(int, int)> onStep)

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "app/recovery_settings.h"
 #include "recovery/scan_host.h"
+#include "settings/recovery_settings.h"
 
 class ConsoleScan : public ScanHost, private MessageThread, public CMessageWindow {
  public:

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/recovery_settings.h"
 #include "platform/code_pages.h"
+#include "settings/recovery_settings.h"
 
 // Whether `c` is a letter, mark, digit, space, punctuation or symbol in
 // Unicode (tab, line feed and carriage return count as spaces): something

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/recovery_settings.h"
+#include "settings/recovery_settings.h"
 
 // Whitespace: the four bytes that end a word.
 inline bool IsWhitespaceByte(std::uint8_t b) { return b == 0x20 || b == 0x09 || b == 0x0A || b == 0x0D; }

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/recovery_settings.h"
 #include "platform/output_sink.h"
 #include "platform/unicode_text.h"
 #include "recovery/char_classes.h"
+#include "settings/recovery_settings.h"
 
 // Where a character was read: for the sector label.
 struct SectorPosition {

@@ -40,12 +40,12 @@
 #include <deque>
 #include <vector>
 
-#include "app/recovery_settings.h"
 #include "platform/code_pages.h"
 #include "platform/output_sink.h"
 #include "recovery/char_classes.h"
 #include "recovery/char_word_filter.h"
 #include "recovery/text_filter.h"
+#include "settings/recovery_settings.h"
 
 class EncodedTextFilter final : public TextFilter {
  public:

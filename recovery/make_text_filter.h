@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "app/recovery_settings.h"
 #include "platform/output_sink.h"
 #include "recovery/text_encoding.h"
 #include "recovery/text_filter.h"
+#include "settings/recovery_settings.h"
 
 // WordFilter for bytes, EncodedTextFilter for a code page, writing to
 // `output`, which must outlive it.

@@ -6,8 +6,6 @@
 #include <new>
 #include <optional>
 
-#include "app/app_access.h"
-#include "app/version.h"
 #include "floppy/sector_reader.h"
 #include "media/ddrescue_mapfile.h"
 #include "media/output_conflict.h"
@@ -18,6 +16,8 @@
 #include "recovery/scan_host.h"
 #include "recovery/scan_options.h"
 #include "recovery/scan_result.h"
+#include "settings/app_access.h"
+#include "settings/version.h"
 
 ScanHost* g_pMainDlg = nullptr;
 

@@ -16,15 +16,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_access.h"
 #include "media/ddrescue_mapfile.h"
 #include "media/drive_a.h"
-#include "testing/fake_sector_source.h"
-#include "testing/temp_dir.h"
 #include "platform/worker_thread.h"
 #include "recovery/scan_host.h"
-#include "testing/memory_sink.h"
 #include "recovery/word_filter.h"
+#include "settings/app_access.h"
+#include "testing/fake_sector_source.h"
+#include "testing/memory_sink.h"
+#include "testing/temp_dir.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/recovery_settings.h"
 #include "platform/output_sink.h"
 #include "recovery/char_classifier.h"
 #include "recovery/text_filter.h"
+#include "settings/recovery_settings.h"
 
 // "-= Scrivlet =-\rThis version is BETA, so there may be some bugs\r", 63 bytes.
 extern const char kBanner[];

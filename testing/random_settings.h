@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "app/recovery_settings.h"
+#include "settings/recovery_settings.h"
 
 inline std::string RandomByteList(std::mt19937& rng) {
   static const char kChars[] = " \t\n\r.,!@eE0\x7f\x80\x91\x97\xe9\xff\x01\0";  // the last one a zero byte

@@ -5,9 +5,9 @@
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
-#include "app/recovery_presets.h"
 #include "platform/gui/combo_box.h"
 #include "res/resource.h"
+#include "settings/recovery_presets.h"
 
 CAdvancedDlg::CAdvancedDlg(wxWindow* pParent) : CDialog("IDD_ADVANCED", IDD_ADVANCED, pParent) {
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnApplyPreset(); }, IDC_APPLY_PRESET);

@@ -20,17 +20,17 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
-#include "app/app_access.h"
-#include "app/recovery_app.h"
-#include "app/recovery_settings.h"
-#include "platform/cp1252.h"
 #include "media/drive_a.h"
-#include "testing/fake_sector_source.h"
+#include "platform/cp1252.h"
 #include "platform/gui/combo_box.h"
 #include "platform/registry_profile.h"
-#include "testing/temp_dir.h"
 #include "res/resource.h"
+#include "settings/app_access.h"
+#include "settings/recovery_settings.h"
+#include "testing/fake_sector_source.h"
+#include "testing/temp_dir.h"
 #include "ui/main_dlg.h"
+#include "ui/recovery_app.h"
 #include "ui/ui_test_support.h"
 
 // Readable failures for whole sets of settings.

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "app/recovery_app.h"
 #include "platform/gui/dialog.h"
 #include "res/resource.h"
 #include "ui/about_dlg.h"
 #include "ui/main_dlg.h"
+#include "ui/recovery_app.h"
 #include "ui/ui_test_support.h"
 
 namespace {

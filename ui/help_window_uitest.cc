@@ -16,12 +16,12 @@
 #include <wx/html/helpfrm.h>
 #include <wx/uiaction.h>
 
-#include "app/recovery_app.h"
 #include "media/drive_a.h"
-#include "testing/slow_source.h"
 #include "res/resource.h"
+#include "testing/slow_source.h"
 #include "ui/main_dlg.h"
 #include "ui/main_dlg_test_access.h"
+#include "ui/recovery_app.h"
 #include "ui/ui_test_support.h"
 
 namespace {

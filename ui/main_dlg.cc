@@ -5,16 +5,16 @@
 #include <wx/dcclient.h>
 #include <wx/textctrl.h>
 
-#include "app/recovery_app.h"
+#include "media/drive_a.h"
 #include "platform/gui/ansi_text.h"
 #include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/gui/string_table.h"
-#include "media/drive_a.h"
 #include "recovery/scan_worker.h"
 #include "res/resource.h"
 #include "ui/about_dlg.h"
+#include "ui/recovery_app.h"
 
 namespace {
 

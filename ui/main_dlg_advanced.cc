@@ -1,6 +1,6 @@
 // The Advanced button's handler: Advanced Options on a copy of the settings.
-#include "app/app_access.h"
 #include "res/resource.h"
+#include "settings/app_access.h"
 #include "ui/advanced_dlg.h"
 #include "ui/main_dlg.h"
 

@@ -19,19 +19,19 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/recovery_app.h"
 #include "media/drive_a.h"
-#include "testing/fake_sector_source.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/gui/static_icon.h"
-#include "testing/slow_source.h"
-#include "testing/temp_dir.h"
-#include "testing/stamped_image.h"
 #include "recovery/scan_worker.h"
 #include "recovery/word_filter.h"
 #include "res/resource.h"
+#include "testing/fake_sector_source.h"
+#include "testing/slow_source.h"
+#include "testing/stamped_image.h"
+#include "testing/temp_dir.h"
 #include "ui/about_dlg.h"
+#include "ui/recovery_app.h"
 #include "ui/ui_test_support.h"
 
 using namespace std::chrono_literals;

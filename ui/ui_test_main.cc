@@ -20,7 +20,7 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
-#include "app/recovery_app.h"
+#include "ui/recovery_app.h"
 #include "ui/ui_test_support.h"
 
 namespace {

@@ -21,13 +21,13 @@
 #include <wx/html/helpfrm.h>
 #include <wx/modalhook.h>
 
-#include "app/recovery_app.h"
 #include "media/drive_a.h"
 #include "media/raw_image_source.h"
 #include "res/resource.h"
 #include "tools/gui/choose_output_hook.h"
 #include "ui/about_dlg.h"
 #include "ui/main_dlg.h"
+#include "ui/recovery_app.h"
 
 namespace {
 

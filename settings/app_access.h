@@ -3,7 +3,7 @@
 // RecoverySettings); scrivlet-cli and tests register a plain record.
 #pragma once
 
-#include "app/recovery_settings.h"
+#include "settings/recovery_settings.h"
 
 RecoverySettings* AfxGetApp();
 // Makes `app` the process's application object (null to clear).

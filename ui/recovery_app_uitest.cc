@@ -1,4 +1,4 @@
-#include "app/recovery_app.h"
+#include "ui/recovery_app.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -13,15 +13,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_access.h"
 #include "app/recovery_app_options.h"
-#include "app/version.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/registry_profile.h"
-#include "testing/run_shell.h"
-#include "testing/temp_dir.h"
-#include "testing/stamped_image.h"
 #include "res/resource.h"
+#include "settings/app_access.h"
+#include "settings/version.h"
+#include "testing/run_shell.h"
+#include "testing/stamped_image.h"
+#include "testing/temp_dir.h"
 #include "ui/main_dlg.h"
 #include "ui/ui_test_support.h"
 

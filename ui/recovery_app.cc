@@ -1,19 +1,19 @@
-#include "app/recovery_app.h"
+#include "ui/recovery_app.h"
 
 #include <chrono>
 
 #include <wx/dialog.h>
 #include <wx/log.h>
 
-#include "app/app_access.h"
-#include "platform/gui/icon_resource.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/enable_3d_controls.h"
+#include "platform/gui/icon_resource.h"
 #include "platform/gui/modal_dialogs.h"
 #include "platform/gui/native_window.h"
 #include "platform/gui/termination_signals.h"
 #include "res/resource.h"
+#include "settings/app_access.h"
 #include "ui/main_dlg.h"
 #include "ui/resources.h"
 

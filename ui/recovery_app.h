@@ -21,10 +21,10 @@
 #include <wx/app.h>
 #include <wx/iconbndl.h>
 
-#include "app/recovery_settings.h"
 #include "platform/gui/win_help.h"
 #include "platform/registry_profile.h"
 #include "platform/window_message.h"
+#include "settings/recovery_settings.h"
 
 class CRecoveryApp : public wxApp, public RecoverySettings {
  public:

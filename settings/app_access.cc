@@ -1,4 +1,4 @@
-#include "app/app_access.h"
+#include "settings/app_access.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 // The texts that state the version outside the code (the About box's
 // template, the help page about it) say what the build's version says.
-#include "app/version.h"
+#include "settings/version.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/recovery_presets.h"
+#include "settings/recovery_presets.h"
 
 #include <gtest/gtest.h>
 

@@ -24,18 +24,18 @@
 #include <wx/msgdlg.h>
 #include <wx/textentry.h>
 
-#include "app/recovery_app.h"
 #include "media/drive_a.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/modal_dialogs.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/registry_profile.h"
-#include "testing/slow_source.h"
-#include "testing/temp_dir.h"
-#include "testing/stamped_image.h"
 #include "res/resource.h"
+#include "testing/slow_source.h"
+#include "testing/stamped_image.h"
+#include "testing/temp_dir.h"
 #include "ui/main_dlg.h"
 #include "ui/main_dlg_test_access.h"
+#include "ui/recovery_app.h"
 #include "ui/ui_test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/source_options.h"
+#include "options/source_options.h"
 
 #include <charconv>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/recovery_settings.h"
+#include "settings/recovery_settings.h"
 
 struct RecoveryPreset {
   const char* name;  // as the preset list shows it

@@ -1,4 +1,4 @@
-#include "app/recovery_settings.h"
+#include "settings/recovery_settings.h"
 
 #include "platform/registry_profile.h"
 

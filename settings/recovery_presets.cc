@@ -1,4 +1,4 @@
-#include "app/recovery_presets.h"
+#include "settings/recovery_presets.h"
 
 RecoverySettings PresetSettings(int index) {
   const RecoveryPreset& p = kPresets[index];

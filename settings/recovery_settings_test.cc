@@ -1,4 +1,4 @@
-#include "app/recovery_settings.h"
+#include "settings/recovery_settings.h"
 
 #include <gtest/gtest.h>
 
