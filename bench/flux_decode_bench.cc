@@ -10,8 +10,8 @@
 
 #include "media/flux/data_separator.h"
 #include "media/flux/flux_formats.h"
-#include "media/flux/flux_test_disk.h"
 #include "media/flux/mfm_track_decoder.h"
+#include "testing/flux_test_disk.h"
 #include "testing/temp_dir.h"
 
 namespace {

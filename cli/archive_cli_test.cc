@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "media/archive/archive_disks_for_test.h"
 #include "media/archive/imd_reader.h"
 #include "media/ddrescue_mapfile.h"
 #include "media/sector_source.h"
+#include "testing/archive_disks.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_process.h"
+#include "testing/cli_process.h"
 #include "testing/run_shell.h"
 #include "testing/temp_dir.h"
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/cli_process.h"
 #include "recovery/word_filter.h"
+#include "testing/cli_process.h"
 #include "testing/temp_dir.h"
 
 namespace {

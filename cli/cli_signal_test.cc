@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_process.h"
 #include "recovery/scan_result.h"
 #include "recovery/word_filter.h"
+#include "testing/cli_process.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "platform/gui/static_icon.h"
 #include "res/resource.h"
-#include "ui/ui_test_support.h"
+#include "testing/ui_test_support.h"
 
 namespace {
 

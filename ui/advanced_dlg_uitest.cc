@@ -29,9 +29,9 @@
 #include "settings/recovery_settings.h"
 #include "testing/fake_sector_source.h"
 #include "testing/temp_dir.h"
+#include "testing/ui_test_support.h"
 #include "ui/main_dlg.h"
 #include "ui/recovery_app.h"
-#include "ui/ui_test_support.h"
 
 // Readable failures for whole sets of settings.
 static void PrintTo(const RecoverySettings& s, std::ostream* os) {

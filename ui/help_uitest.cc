@@ -6,10 +6,10 @@
 
 #include "platform/gui/dialog.h"
 #include "res/resource.h"
+#include "testing/ui_test_support.h"
 #include "ui/about_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/recovery_app.h"
-#include "ui/ui_test_support.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 
 #include "media/drive_a.h"
 #include "res/resource.h"
+#include "testing/main_dlg_test_access.h"
 #include "testing/slow_source.h"
+#include "testing/ui_test_support.h"
 #include "ui/main_dlg.h"
-#include "ui/main_dlg_test_access.h"
 #include "ui/recovery_app.h"
-#include "ui/ui_test_support.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <wx/uiaction.h>
 
 #include "res/resource.h"
+#include "testing/ui_test_support.h"
 #include "ui/main_dlg.h"
-#include "ui/ui_test_support.h"
 
 namespace {
 

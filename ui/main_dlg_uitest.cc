@@ -1,5 +1,5 @@
+#include "testing/main_dlg_test_access.h"
 #include "ui/main_dlg.h"
-#include "ui/main_dlg_test_access.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,9 @@
 #include "testing/slow_source.h"
 #include "testing/stamped_image.h"
 #include "testing/temp_dir.h"
+#include "testing/ui_test_support.h"
 #include "ui/about_dlg.h"
 #include "ui/recovery_app.h"
-#include "ui/ui_test_support.h"
 
 using namespace std::chrono_literals;
 

@@ -30,13 +30,13 @@
 #include "platform/gui/progress_ctrl.h"
 #include "platform/registry_profile.h"
 #include "res/resource.h"
+#include "testing/main_dlg_test_access.h"
 #include "testing/slow_source.h"
 #include "testing/stamped_image.h"
 #include "testing/temp_dir.h"
+#include "testing/ui_test_support.h"
 #include "ui/main_dlg.h"
-#include "ui/main_dlg_test_access.h"
 #include "ui/recovery_app.h"
-#include "ui/ui_test_support.h"
 
 namespace {
 

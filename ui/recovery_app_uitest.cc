@@ -22,8 +22,8 @@
 #include "testing/run_shell.h"
 #include "testing/stamped_image.h"
 #include "testing/temp_dir.h"
+#include "testing/ui_test_support.h"
 #include "ui/main_dlg.h"
-#include "ui/ui_test_support.h"
 
 using namespace std::chrono_literals;
 

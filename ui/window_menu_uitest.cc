@@ -11,10 +11,10 @@
 #include <wx/uiaction.h>
 
 #include "res/resource.h"
+#include "testing/ui_test_support.h"
 #include "ui/about_dlg.h"
 #include "ui/advanced_dlg.h"
 #include "ui/main_dlg.h"
-#include "ui/ui_test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "media/archive/archive_disks_for_test.h"
+#include "testing/archive_disks.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "media/archive/archive_disks_for_test.h"
 #include "media/archive/imd_writer.h"
+#include "testing/archive_disks.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "media/archive/archive_disks_for_test.h"
 #include "media/archive/lzhuf_decoder.h"
 #include "media/archive/lzhuf_encoder.h"
 #include "media/archive/teledisk_crc.h"
+#include "testing/archive_disks.h"
 
 namespace {
 

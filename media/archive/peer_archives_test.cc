@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "media/archive/archive_disks_for_test.h"
 #include "media/archive/cqm_reader.h"
 #include "media/archive/imd_reader.h"
 #include "media/archive/td0_reader.h"
 #include "media/archive/td0_writer.h"
+#include "testing/archive_disks.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <map>
 #include <sstream>
 
-#include "media/flux/flux_test_disk.h"
+#include "testing/flux_test_disk.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "media/flux/flux_test_disk.h"
+#include "testing/flux_test_disk.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // revolution of many sectors fail its CRC, each at other bits.
 #include <gtest/gtest.h>
 
-#include "media/flux/flux_test_disk.h"
+#include "testing/flux_test_disk.h"
 #include "tools/flux/word_recall.h"
 
 namespace {

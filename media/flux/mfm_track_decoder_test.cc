@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "media/flux/flux_test_disk.h"
+#include "testing/flux_test_disk.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "media/flux/flux_test_disk.h"
+#include "testing/flux_test_disk.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "platform/avi_clip.h"
 #include "testing/temp_dir.h"
-#include "ui/ui_test_support.h"
+#include "testing/ui_test_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
-#include "ui/ui_test_support.h"
+#include "testing/ui_test_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "ui/ui_test_support.h"
+#include "testing/ui_test_support.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
-#include "ui/ui_test_support.h"
+#include "testing/ui_test_support.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <wx/dialog.h>
 #include <wx/uiaction.h>
 
-#include "ui/ui_test_support.h"
+#include "testing/ui_test_support.h"
 
 namespace {
 

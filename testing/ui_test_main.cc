@@ -20,8 +20,8 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
+#include "testing/ui_test_support.h"
 #include "ui/recovery_app.h"
-#include "ui/ui_test_support.h"
 
 namespace {
 
