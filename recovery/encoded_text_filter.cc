@@ -111,71 +111,11 @@ void EncodedTextFilter::Decode(bool toEnd) {
   const std::size_t reserve = toEnd ? 0 : kReserve;
   const std::size_t limit = buf_.size() > reserve ? buf_.size() - reserve : 0;
   while (cur_ < limit) {
-    if (Offset(cur_) >= nextMark_) PassMarks(Offset(cur_));
-    if (Offset(cur_) >= wordPerfectFrom_) {
-      mode_ = Mode::kWordPerfect;
-      wordPerfectFrom_ = UINT64_MAX;
-    }
+    if (Offset(cur_) >= NextEvent()) PassEvents();
     switch (mode_) {
-      case Mode::kCodePage: {
-        // Bytes that can start nothing but a code page character go straight
-        // to the word filter; the rest take the careful step. The test looks
-        // at the byte and the next one, which is there but at the very end.
-        std::size_t stop =
-            nextMark_ == UINT64_MAX ? limit : std::min<std::size_t>(limit, static_cast<std::size_t>(nextMark_ - base_));
-        if (wordPerfectFrom_ < Offset(stop)) stop = static_cast<std::size_t>(wordPerfectFrom_ - base_);
-        if (stop == buf_.size()) --stop;
-        const std::uint8_t* p = buf_.data();
-        // WordStar needs a soft return ahead, Word's marks a Word file's text:
-        // where neither can be, their bytes need no care.
-        const std::uint64_t softReturn = NextSoftReturn(cur_);
-        const std::uint64_t wordStarFrom = softReturn == UINT64_MAX ? UINT64_MAX : softReturn - std::min<std::uint64_t>(softReturn, kLookahead);
-        const std::uint8_t wordMask = wordTextEnd_ > Offset(cur_) ? 0xFF : static_cast<std::uint8_t>(~kWordMark);
-        // An invalid character after an invalid character changes nothing,
-        // and a run of one word character only lengthens the word: runs of a
-        // byte (zeros, a format's fill) are passed over in one go. The loop
-        // keeps its state in locals.
-        bool afterInvalid = false;
-        std::size_t i = cur_;
-        std::size_t lastHigh = SIZE_MAX;  // the last high byte passed, if any
-        const std::size_t wordStarAt = wordStarFrom <= base_ ? 0
-                                       : wordStarFrom == UINT64_MAX ? SIZE_MAX
-                                                                    : static_cast<std::size_t>(wordStarFrom - base_);
-        while (i < stop) {
-          const std::uint8_t b = p[i];
-          const std::uint8_t cls = classes_.ByteClass(b);
-          const std::uint8_t mask =
-              i >= wordStarAt ? wordMask : static_cast<std::uint8_t>(wordMask & ~(kWordStar | kNextEndsWord));
-          const std::uint8_t careful = careful_[b] & mask;
-          if ((careful & nextIs_[b]) == 0 && (cls == kCharInvalid || (cls & kCharWord) != 0) && p[i + 1] == b) {
-            // The run's bytes but its last are followed by the same byte, so
-            // none of them needs the careful step.
-            const std::size_t run = RunLength(p, i, stop + 1) - 1;
-            if (cls != kCharInvalid) {
-              words_.WordChars(classes_.ByteChar(b), cls, static_cast<std::int64_t>(run));
-            } else if (!afterInvalid) {
-              words_.Char(classes_.ByteChar(b), cls, at_);
-            }
-            afterInvalid = cls == kCharInvalid;
-            i += run;
-            if (b >= 0x80) lastHigh = i - 1;
-            continue;
-          }
-          if ((careful & nextIs_[p[i + 1]]) != 0) break;
-          lastHigh = b >= 0x80 ? i : lastHigh;
-          if (!(afterInvalid && cls == kCharInvalid)) words_.Char(classes_.ByteChar(b), cls, at_);
-          afterInvalid = cls == kCharInvalid;
-          ++i;
-        }
-        cur_ = i;
-        if (lastHigh != SIZE_MAX) {
-          lastHigh_ = Offset(lastHigh);
-          sawHigh_ = true;
-          lastHighUtf8_ = false;
-        }
-        if (cur_ < limit && Offset(cur_) < nextMark_ && Offset(cur_) < wordPerfectFrom_) CodePageStep();
+      case Mode::kCodePage:
+        CodePageRun(limit);
         break;
-      }
       case Mode::kUtf16:
         Utf16Step();
         break;
@@ -190,6 +130,80 @@ void EncodedTextFilter::Decode(bool toEnd) {
   buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(cur_));
   base_ += cur_;
   cur_ = 0;
+}
+
+void EncodedTextFilter::PassEvents() {
+  const std::uint64_t o = Offset(cur_);
+  if (o >= nextMark_) PassMarks(o);
+  if (o >= wordPerfectFrom_) {
+    mode_ = Mode::kWordPerfect;
+    wordPerfectFrom_ = UINT64_MAX;
+  }
+}
+
+void EncodedTextFilter::CodePageRun(std::size_t limit) {
+  // The run ends before the next event; the test for the careful step looks
+  // at the byte and the next one, which is there but at the very end.
+  const std::uint64_t event = NextEvent();
+  std::size_t stop = event - base_ < limit ? static_cast<std::size_t>(event - base_) : limit;
+  if (stop == buf_.size()) --stop;
+  PassPlainBytes(stop);
+  if (cur_ < limit && Offset(cur_) < event) CodePageStep();
+}
+
+void EncodedTextFilter::PassPlainBytes(std::size_t stop) {
+  // Bytes that can start nothing but a code page character go straight to
+  // the word filter; the rest take the careful step. WordStar needs a soft
+  // return ahead, Word's marks a Word file's text: where neither can be,
+  // their bytes need no care.
+  const std::uint64_t softReturn = NextSoftReturn(cur_);
+  const std::uint64_t wordStarFrom =
+      softReturn == UINT64_MAX ? UINT64_MAX : softReturn - std::min<std::uint64_t>(softReturn, kLookahead);
+  const std::size_t wordStarAt = wordStarFrom <= base_         ? 0
+                                 : wordStarFrom == UINT64_MAX ? SIZE_MAX
+                                                              : static_cast<std::size_t>(wordStarFrom - base_);
+  const std::uint8_t wordMask = wordTextEnd_ > Offset(cur_) ? 0xFF : static_cast<std::uint8_t>(~kWordMark);
+  // An invalid character after an invalid character changes nothing, and a
+  // run of one word character only lengthens the word: runs of a byte
+  // (zeros, a format's fill) are passed over in one go. The loop keeps its
+  // state in locals.
+  const std::uint8_t* p = buf_.data();
+  const CharClasses& classes = classes_;
+  bool afterInvalid = false;
+  std::size_t i = cur_;
+  std::size_t lastHigh = SIZE_MAX;  // the last high byte passed, if any
+  while (i < stop) {
+    const std::uint8_t b = p[i];
+    const std::uint8_t cls = classes.ByteClass(b);
+    const std::uint8_t mask =
+        i >= wordStarAt ? wordMask : static_cast<std::uint8_t>(wordMask & ~(kWordStar | kNextEndsWord));
+    const std::uint8_t careful = careful_[b] & mask;
+    if ((careful & nextIs_[b]) == 0 && (cls == kCharInvalid || (cls & kCharWord) != 0) && p[i + 1] == b) {
+      // The run's bytes but its last are followed by the same byte, so
+      // none of them needs the careful step.
+      const std::size_t run = RunLength(p, i, stop + 1) - 1;
+      if (cls != kCharInvalid) {
+        words_.WordChars(classes.ByteChar(b), cls, static_cast<std::int64_t>(run));
+      } else if (!afterInvalid) {
+        words_.Char(classes.ByteChar(b), cls, at_);
+      }
+      afterInvalid = cls == kCharInvalid;
+      i += run;
+      if (b >= 0x80) lastHigh = i - 1;
+      continue;
+    }
+    if ((careful & nextIs_[p[i + 1]]) != 0) break;
+    lastHigh = b >= 0x80 ? i : lastHigh;
+    if (!(afterInvalid && cls == kCharInvalid)) words_.Char(classes.ByteChar(b), cls, at_);
+    afterInvalid = cls == kCharInvalid;
+    ++i;
+  }
+  cur_ = i;
+  if (lastHigh != SIZE_MAX) {
+    lastHigh_ = Offset(lastHigh);
+    sawHigh_ = true;
+    lastHighUtf8_ = false;
+  }
 }
 
 void EncodedTextFilter::CodePageStep() {

@@ -34,6 +34,7 @@
 // at Finish. The counters count characters.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -77,7 +78,18 @@ class EncodedTextFilter final : public TextFilter {
   };
 
   void Decode(bool toEnd);
+  // What happens at the offset of the next byte: a sector or track mark,
+  // the start of a WordPerfect document area.
+  void PassEvents();
   void PassMarks(std::uint64_t offset);
+  // The offset of the next such event.
+  std::uint64_t NextEvent() const { return std::min(nextMark_, wordPerfectFrom_); }
+  // Code page text up to `limit` or the next event: plain bytes in one go,
+  // then one careful step.
+  void CodePageRun(std::size_t limit);
+  // Passes the bytes from the cursor up to `stop` that need no careful step
+  // straight to the word filter; stops before the first that does.
+  void PassPlainBytes(std::size_t stop);
   // One step in each mode: consumes at least one byte, or changes the mode.
   void CodePageStep();
   void Utf16Step();
