@@ -33,9 +33,10 @@ CharClasses::CharClasses(const RecoverySettings& settings, CodePage page)
       punctuation_(settings.Punctuation != 0),
       ignore_(CharsOf(settings.IgnoreChars, page)), moreValid_(CharsOf(settings.MoreValid, page)) {
   for (char32_t c = 0; c < below800_.size(); ++c) {
-    below800_[c] = Classify(c);
-    textBelow800_[c] = IsUnicodeTextChar(c);
-    letterBelow800_[c] = IsUnicodeLetter(c);
+    const UnicodeKind kind = UnicodeKindOf(c);
+    below800_[c] = Classify(c, kind);
+    textBelow800_[c] = kind != UnicodeKind::kOther && kind != UnicodeKind::kFormat;
+    letterBelow800_[c] = kind == UnicodeKind::kLetter;
   }
   for (int b = 0; b < 256; ++b) {
     byteChars_[static_cast<std::size_t>(b)] = CodePageChar(page, static_cast<std::uint8_t>(b));
@@ -43,9 +44,11 @@ CharClasses::CharClasses(const RecoverySettings& settings, CodePage page)
   }
 }
 
-std::uint8_t CharClasses::Of(char32_t c) const { return c < below800_.size() ? below800_[c] : Classify(c); }
+std::uint8_t CharClasses::Of(char32_t c) const {
+  return c < below800_.size() ? below800_[c] : Classify(c, UnicodeKindOf(c));
+}
 
-std::uint8_t CharClasses::Classify(char32_t c) const {
+std::uint8_t CharClasses::Classify(char32_t c, UnicodeKind kind) const {
   // ASCII follows the byte rules exactly: the at sign is a letter and
   // punctuation, DEL and the controls other than the four whitespace bytes
   // are invalid.
@@ -61,7 +64,7 @@ std::uint8_t CharClasses::Classify(char32_t c) const {
     end = IsWhitespaceByte(b);
     dirty = punctuation_ && IsPunctuationByte(b);
   } else {
-    switch (UnicodeKindOf(c)) {
+    switch (kind) {
       case UnicodeKind::kLetter: valid = alphabet_; break;
       case UnicodeKind::kDigit: valid = numeric_; break;
       case UnicodeKind::kPunctuation:

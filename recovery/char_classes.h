@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/code_pages.h"
+#include "recovery/unicode_kinds.h"
 #include "settings/recovery_settings.h"
 
 // Whether `c` is a letter, mark, digit, space, punctuation or symbol in
@@ -46,7 +47,8 @@ class CharClasses {
   bool IsLetter(char32_t c) const { return c < letterBelow800_.size() ? letterBelow800_[c] : IsUnicodeLetter(c); }
 
  private:
-  std::uint8_t Classify(char32_t c) const;
+  // The class of `c`, whose Unicode kind is `kind`.
+  std::uint8_t Classify(char32_t c, UnicodeKind kind) const;
 
   bool alphabet_;
   bool numeric_;
