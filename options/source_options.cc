@@ -102,7 +102,9 @@ std::string SourceOptionsUsage() {
          "  --read-every-sector   a sector that fails does not end its track\n"
          "  --write-mapfile=FILE  write a GNU ddrescue mapfile of the scan to FILE\n"
          "  --encoding=ENC        read the disk as text in ENC and write UTF-8: cp437, cp850,\n"
-         "                        cp1252, macroman, iso8859-1 or iso8859-15, with UTF-16,\n"
-         "                        UTF-8, WordStar and Word text recognised where they stand;\n"
-         "                        bytes, the default, filters the bytes as they are\n";
+         "                        cp1252, macroman, iso8859-1 or iso8859-15, or auto (each\n"
+         "                        stretch of text in the code page it reads best in), with\n"
+         "                        UTF-16, UTF-8, WordStar, Word and WordPerfect text recognised\n"
+         "                        where they stand; bytes, the default, filters the bytes as\n"
+         "                        they are\n";
 }

@@ -60,7 +60,7 @@ TEST(SourceOptions, AppliesEachOptionAndRefusesBadValues) {
       {"--read-every-sector", "", "--read-every-sector takes no value"},
       {"--encoding", "cp850", ""},
       {"--encoding", "bytes", ""},
-      {"--encoding", "CP850", "--encoding takes one of bytes, cp437, cp850, cp1252, macroman, iso8859-1, iso8859-15"},
+      {"--encoding", "CP850", "--encoding takes one of bytes, cp437, cp850, cp1252, macroman, iso8859-1, iso8859-15, auto"},
       {"--encoding", "utf-8", "--encoding takes one of"},
       {"--encoding", std::nullopt, "--encoding needs a value (--encoding=...)"},
   };
@@ -78,22 +78,23 @@ TEST(SourceOptions, AppliesEachOptionAndRefusesBadValues) {
 TEST(SourceOptions, EncodingReachesTheScan) {
   const struct {
     const char* value;
-    std::optional<CodePage> page;
+    TextEncoding encoding;
   } cases[] = {
-      {"bytes", std::nullopt},
-      {"cp437", CodePage::kCp437},
-      {"cp850", CodePage::kCp850},
-      {"cp1252", CodePage::kCp1252},
-      {"macroman", CodePage::kMacRoman},
-      {"iso8859-1", CodePage::kIso8859_1},
-      {"iso8859-15", CodePage::kIso8859_15},
+      {"bytes", TextEncoding::Bytes()},
+      {"cp437", TextEncoding::Page(CodePage::kCp437)},
+      {"cp850", TextEncoding::Page(CodePage::kCp850)},
+      {"cp1252", TextEncoding::Page(CodePage::kCp1252)},
+      {"macroman", TextEncoding::Page(CodePage::kMacRoman)},
+      {"iso8859-1", TextEncoding::Page(CodePage::kIso8859_1)},
+      {"iso8859-15", TextEncoding::Page(CodePage::kIso8859_15)},
+      {"auto", TextEncoding::Auto()},
   };
   for (const auto& c : cases) {
     SourceOptions options;
-    options.scan.encoding.codePage = CodePage::kCp437;  // the last one given counts
+    options.scan.encoding = TextEncoding::Page(CodePage::kCp1252);  // the last one given counts
     std::string error;
     ASSERT_TRUE(ApplySourceOption("--encoding", c.value, options, &error)) << error;
-    EXPECT_EQ(options.scan.encoding.codePage, c.page) << c.value;
+    EXPECT_EQ(options.scan.encoding, c.encoding) << c.value;
   }
   EXPECT_EQ(SourceOptions{}.scan.encoding, TextEncoding{}) << "bytes unless given";
 }

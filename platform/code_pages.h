@@ -3,7 +3,9 @@
 // the two ISO Latin pages. One table per code page, kept here only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -11,6 +13,14 @@ enum class CodePage : std::uint8_t { kCp437, kCp850, kCp1252, kMacRoman, kIso885
 
 inline constexpr CodePage kAllCodePages[] = {CodePage::kCp437,    CodePage::kCp850,     CodePage::kCp1252,
                                              CodePage::kMacRoman, CodePage::kIso8859_1, CodePage::kIso8859_15};
+// Each page's place in kAllCodePages is its enumerator's value.
+inline constexpr std::size_t kCodePageCount = std::size(kAllCodePages);
+static_assert([] {
+  for (std::size_t i = 0; i < kCodePageCount; ++i) {
+    if (static_cast<std::size_t>(kAllCodePages[i]) != i) return false;
+  }
+  return true;
+}());
 
 // The Unicode character byte `b` stands for in `page`. Bytes below 0x80 are
 // ASCII in every page (0x00-0x1F and 0x7F the controls). A byte the page

@@ -10,8 +10,9 @@ constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
 bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-// Reads one code point of well-formed UTF-8 at s[pos] and moves past it.
-bool NextCodePoint(std::string_view s, std::size_t& pos, char32_t& c) {
+}  // namespace
+
+bool NextUtf8CodePoint(std::string_view s, std::size_t& pos, char32_t& c) {
   const auto lead = static_cast<unsigned char>(s[pos]);
   int trailing = 0;
   char32_t least = 0;  // the smallest code point the length may carry
@@ -43,6 +44,7 @@ bool NextCodePoint(std::string_view s, std::size_t& pos, char32_t& c) {
   return true;
 }
 
+namespace {
 
 void AppendUtf16Unit(std::uint32_t unit, std::string& out) {
   out += static_cast<char>(unit & 0xFF);
@@ -53,7 +55,7 @@ bool Utf8ToUnicode(std::string_view utf8, std::u32string& text) {
   text.clear();
   for (std::size_t pos = 0; pos < utf8.size();) {
     char32_t c = 0;
-    if (!NextCodePoint(utf8, pos, c)) return false;
+    if (!NextUtf8CodePoint(utf8, pos, c)) return false;
     text += c;
   }
   return true;
@@ -82,7 +84,7 @@ void AppendUtf8(char32_t c, std::string& out) {
 bool IsUtf8(std::string_view bytes) {
   char32_t c = 0;
   for (std::size_t pos = 0; pos < bytes.size();) {
-    if (!NextCodePoint(bytes, pos, c)) return false;
+    if (!NextUtf8CodePoint(bytes, pos, c)) return false;
   }
   return true;
 }

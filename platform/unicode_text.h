@@ -13,6 +13,11 @@
 // True when `bytes` is well-formed UTF-8.
 bool IsUtf8(std::string_view bytes);
 
+// Reads the code point of the well-formed UTF-8 sequence (an ASCII byte
+// included) at s[pos] and moves `pos` past it. False, with `pos` unchanged
+// (and `c` unspecified), where no whole well-formed sequence starts there.
+bool NextUtf8CodePoint(std::string_view s, std::size_t& pos, char32_t& c);
+
 // Appends the UTF-8 bytes of `c` (a code point, not a surrogate) to `out`.
 void AppendUtf8(char32_t c, std::string& out);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "recovery/byte_run.h"
 #include "recovery/word_filter.h"
 
 namespace {
@@ -27,20 +28,6 @@ bool IsWordStarPrintControl(int c) {
   return (c >= 0x01 && c <= 0x08) || c == 0x0E || (c >= 0x10 && c <= 0x14) || (c >= 0x16 && c <= 0x19);
 }
 
-// How many bytes from `i` (at least one) equal p[i], up to `end`.
-std::size_t RunLength(const std::uint8_t* p, std::size_t i, std::size_t end) {
-  const std::uint64_t pattern = 0x0101010101010101ull * p[i];
-  std::size_t j = i + 1;
-  while (j + 8 <= end) {
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, p + j, 8);
-    if (eight != pattern) break;
-    j += 8;
-  }
-  while (j < end && p[j] == p[i]) ++j;
-  return j - i;
-}
-
 // The controls Word's text holds: anchors (0x01, 0x02, 0x05, 0x08), the
 // cell mark, line and page breaks, field marks, hyphens.
 bool IsWordMark(int c) {
@@ -50,8 +37,16 @@ bool IsWordMark(int c) {
 
 }  // namespace
 
-EncodedTextFilter::EncodedTextFilter(const RecoverySettings& settings, CodePage page, OutputSink& output)
-    : output_(output), classes_(settings, page), words_(settings, output) {
+EncodedTextFilter::EncodedTextFilter(const RecoverySettings& settings, std::optional<CodePage> page,
+                                     OutputSink& output)
+    : output_(output), words_(settings, output) {
+  if (page) {
+    pageClasses_.emplace_back(settings, *page);
+  } else {
+    for (CodePage p : kAllCodePages) pageClasses_.emplace_back(settings, p);
+    plan_.emplace();
+  }
+  classes_ = &pageClasses_.front();
   buf_.reserve(4096);
   // When a byte needs the careful step, by what follows it: a zero (the
   // byte may be a UTF-16 unit of Latin-1), what follows a WordStar word
@@ -68,7 +63,9 @@ EncodedTextFilter::EncodedTextFilter(const RecoverySettings& settings, CodePage 
     if (IsWordStarPrintControl(b) || IsWordStarLayoutByte(b)) careful |= kWordStar;
     if (IsWordMark(b)) careful |= kWordMark;
     if (b == 0xFF || b == 0xEC) careful |= kAlways;  // a byte-order mark, a Word file's start
-    if (classes_.ByteClass(static_cast<std::uint8_t>(b)) == kCharDrop) careful |= kAlways;
+    for (const CharClasses& classes : pageClasses_) {
+      if (classes.ByteClass(static_cast<std::uint8_t>(b)) == kCharDrop) careful |= kAlways;
+    }
     if (b >= 0x80) careful |= kNextEndsWord;                // a WordStar word's last letter
     if (b >= 0xC2 && b <= 0xF4) careful |= kNextContinues;  // a UTF-8 sequence
     careful_[static_cast<std::size_t>(b)] = careful;
@@ -109,7 +106,13 @@ void EncodedTextFilter::PassMarks(std::uint64_t offset) {
 
 void EncodedTextFilter::Decode(bool toEnd) {
   const std::size_t reserve = toEnd ? 0 : kReserve;
-  const std::size_t limit = buf_.size() > reserve ? buf_.size() - reserve : 0;
+  std::size_t limit = buf_.size() > reserve ? buf_.size() - reserve : 0;
+  if (plan_) {
+    // Only bytes whose page is settled are decoded.
+    plan_->Plan(buf_.data(), buf_.size(), base_, toEnd);
+    nextPageChange_ = plan_->NextChange();
+    limit = std::min(limit, static_cast<std::size_t>(plan_->SettledTo() - base_));
+  }
   while (cur_ < limit) {
     if (Offset(cur_) >= NextEvent()) PassEvents();
     switch (mode_) {
@@ -135,6 +138,10 @@ void EncodedTextFilter::Decode(bool toEnd) {
 void EncodedTextFilter::PassEvents() {
   const std::uint64_t o = Offset(cur_);
   if (o >= nextMark_) PassMarks(o);
+  if (o >= nextPageChange_) {
+    classes_ = &pageClasses_[static_cast<std::size_t>(plan_->PageAt(o))];
+    nextPageChange_ = plan_->NextChange();
+  }
   if (o >= wordPerfectFrom_) {
     mode_ = Mode::kWordPerfect;
     wordPerfectFrom_ = UINT64_MAX;
@@ -168,7 +175,7 @@ void EncodedTextFilter::PassPlainBytes(std::size_t stop) {
   // (zeros, a format's fill) are passed over in one go. The loop keeps its
   // state in locals.
   const std::uint8_t* p = buf_.data();
-  const CharClasses& classes = classes_;
+  const CharClasses& classes = *classes_;
   bool afterInvalid = false;
   std::size_t i = cur_;
   std::size_t lastHigh = SIZE_MAX;  // the last high byte passed, if any
@@ -181,7 +188,7 @@ void EncodedTextFilter::PassPlainBytes(std::size_t stop) {
     if ((careful & nextIs_[b]) == 0 && (cls == kCharInvalid || (cls & kCharWord) != 0) && p[i + 1] == b) {
       // The run's bytes but its last are followed by the same byte, so
       // none of them needs the careful step.
-      const std::size_t run = RunLength(p, i, stop + 1) - 1;
+      const std::size_t run = RunLength(p + i, stop + 1 - i) - 1;
       if (cls != kCharInvalid) {
         words_.WordChars(classes.ByteChar(b), cls, static_cast<std::int64_t>(run));
       } else if (!afterInvalid) {
@@ -221,7 +228,7 @@ void EncodedTextFilter::CodePageStep() {
       mode_ = Mode::kWordStar;  // the control opens WordStar text: it is dropped there
       return;
     } else {
-      words_.Char(b, classes_.ByteClass(b), at_);
+      words_.Char(b, classes_->ByteClass(b), at_);
     }
     ++cur_;
     return;
@@ -235,15 +242,15 @@ void EncodedTextFilter::CodePageStep() {
   char32_t c = 0;
   const std::size_t n = Utf8At(cur_, c);
   if (n > 0 && Utf8Trusted(cur_, n)) {
-    const std::uint8_t cls = classes_.Of(c);
+    const std::uint8_t cls = classes_->Of(c);
     if (cls != kCharDrop) words_.Char(c, cls, at_);
     NoteHighByte(true);
     cur_ += n;
     return;
   }
   NoteHighByte(n > 0);
-  const std::uint8_t cls = classes_.ByteClass(b);
-  if (cls != kCharDrop) words_.Char(classes_.ByteChar(b), cls, at_);
+  const std::uint8_t cls = classes_->ByteClass(b);
+  if (cls != kCharDrop) words_.Char(classes_->ByteChar(b), cls, at_);
   ++cur_;
 }
 
@@ -275,9 +282,9 @@ void EncodedTextFilter::Utf16Step() {
     }
     WordMark(c);
   } else {
-    const std::uint8_t cls = classes_.Of(c);
+    const std::uint8_t cls = classes_->Of(c);
     if (cls != kCharDrop) {
-      if (!classes_.IsText(c)) {
+      if (!classes_->IsText(c)) {
         mode_ = Mode::kCodePage;
         return;
       }
@@ -309,10 +316,10 @@ void EncodedTextFilter::WordStarStep() {
   }
   if (IsWordStarPrintControl(c)) return;
   if (c == 0x0F) {
-    words_.Char(' ', classes_.ByteClass(' '), at_);  // the binding space
+    words_.Char(' ', classes_->ByteClass(' '), at_);  // the binding space
     return;
   }
-  words_.Char(c, classes_.ByteClass(c), at_);
+  words_.Char(c, classes_->ByteClass(c), at_);
 }
 
 void EncodedTextFilter::WordPerfectStep() {
@@ -327,7 +334,7 @@ void EncodedTextFilter::WordPerfectStep() {
     return;
   }
   if ((b >= 0x20 && b < 0x7F) || b == 0x09 || b == 0x0A || b == 0x0D) {
-    words_.Char(b, classes_.ByteClass(b), at_);  // text, tab, hard and soft returns
+    words_.Char(b, classes_->ByteClass(b), at_);  // text, tab, hard and soft returns
     ++cur_;
     return;
   }
@@ -338,9 +345,9 @@ void EncodedTextFilter::WordPerfectStep() {
   }
   if (b >= 0x80 && b <= 0xBF) {
     if (b == 0xA0) {
-      words_.Char(' ', classes_.ByteClass(' '), at_);  // hard space
+      words_.Char(' ', classes_->ByteClass(' '), at_);  // hard space
     } else if (b >= 0xA9 && b <= 0xAB) {
-      words_.Char('-', classes_.ByteClass('-'), at_);  // hard hyphens
+      words_.Char('-', classes_->ByteClass('-'), at_);  // hard hyphens
     } else if (b < 0xAC || b > 0xAE) {                 // soft hyphens join the word
       words_.Break();
     }
@@ -364,7 +371,7 @@ void EncodedTextFilter::WordPerfectStep() {
     // An extended character: character, set. Set 0 is ASCII.
     const int c = buf_[cur_ + 1];
     if (buf_[cur_ + 2] == 0 && c >= 0x20 && c < 0x7F) {
-      words_.Char(static_cast<char32_t>(c), classes_.ByteClass(static_cast<std::uint8_t>(c)), at_);
+      words_.Char(static_cast<char32_t>(c), classes_->ByteClass(static_cast<std::uint8_t>(c)), at_);
     } else {
       words_.Char(0xFFFD, kCharInvalid, at_);  // a set this program cannot read
     }
@@ -380,10 +387,10 @@ void EncodedTextFilter::WordPerfectStep() {
 void EncodedTextFilter::WordMark(char32_t c) {
   switch (c) {
     case 0x07:  // end of a table cell
-      words_.Char('\t', classes_.Of('\t'), at_);
+      words_.Char('\t', classes_->Of('\t'), at_);
       break;
     case 0x0B:  // line break
-      words_.Char('\n', classes_.Of('\n'), at_);
+      words_.Char('\n', classes_->Of('\n'), at_);
       break;
     case 0x01:  // picture, footnote, annotation and drawing anchors
     case 0x02:
@@ -396,12 +403,12 @@ void EncodedTextFilter::WordMark(char32_t c) {
       words_.Break();
       break;
     case 0x1E:  // non-breaking hyphen
-      words_.Char('-', classes_.Of('-'), at_);
+      words_.Char('-', classes_->Of('-'), at_);
       break;
     case 0x1F:  // optional hyphen
       break;
     default:
-      words_.Char(c, classes_.Of(c), at_);
+      words_.Char(c, classes_->Of(c), at_);
       break;
   }
 }
@@ -422,12 +429,12 @@ bool EncodedTextFilter::Utf16StartsAt(std::size_t i, std::size_t& textStart) con
     const std::uint8_t hi = buf_[p + 2 * k + 1];
     if (hi > 0x20) return false;
     const auto c = static_cast<char32_t>(lo | hi << 8);
-    if (!classes_.IsText(c)) return false;
+    if (!classes_->IsText(c)) return false;
     if (hi != 0 && hi != 0x20) {
       if (script != 0 && script != hi) return false;
       script = hi;
     }
-    if (classes_.IsLetter(c)) ++letters;
+    if (classes_->IsLetter(c)) ++letters;
   }
   if (letters < 2) return false;
   textStart = p;
@@ -464,7 +471,7 @@ std::size_t EncodedTextFilter::Utf8At(std::size_t i, char32_t& c) const {
   }
   // A sequence that decodes to a control or an unassigned character is not
   // taken for text.
-  if (!classes_.IsText(c) && classes_.Of(c) != kCharDrop) return 0;
+  if (!classes_->IsText(c) && classes_->Of(c) != kCharDrop) return 0;
   return n;
 }
 

@@ -1,7 +1,9 @@
 // EncodedTextFilter: reads the disk as text in the encoding it was written
 // in and applies the word filter's rules to its characters, writing UTF-8.
-// Bytes are characters of the chosen code page, except where the text's own
-// structure shows another encoding, wherever it stands on the disk:
+// Bytes are characters of the chosen code page (or, when none is chosen, of
+// the page each stretch of text reads best in: CodePagePlan), except where
+// the text's own structure shows another encoding, wherever it stands on the
+// disk:
 //   - UTF-16LE runs: four code units of text in a row, two of them letters,
 //     from Latin-1 (the first one, unless a byte-order mark stands before
 //     it), general punctuation and at most one other script block below
@@ -30,8 +32,9 @@
 //     are passed over whole; an extended character of WordPerfect's ASCII
 //     set is that character, one of its other sets spoils the word.
 // Sector and track boundaries break nothing: the filter reads up to 288
-// bytes ahead, holds them back until the next sector comes, and writes them
-// at Finish. The counters count characters.
+// bytes ahead (and, finding the code pages, as far as CodePagePlan must to
+// settle a byte's page), holds them back until the next sector comes, and
+// writes them at Finish. The counters count characters.
 #pragma once
 
 #include <algorithm>
@@ -39,19 +42,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "platform/code_pages.h"
 #include "platform/output_sink.h"
 #include "recovery/char_classes.h"
 #include "recovery/char_word_filter.h"
+#include "recovery/code_page_plan.h"
 #include "recovery/text_filter.h"
 #include "settings/recovery_settings.h"
 
 class EncodedTextFilter final : public TextFilter {
  public:
   // Takes the settings once and writes to `output`, which must outlive it.
-  EncodedTextFilter(const RecoverySettings& settings, CodePage page, OutputSink& output);
+  // Without a `page` each stretch of text is read in the page it reads best
+  // in; IgnoreChars and MoreValid are read in the page of the text they meet.
+  EncodedTextFilter(const RecoverySettings& settings, std::optional<CodePage> page, OutputSink& output);
 
   void WriteBanner() override;
   void ProcessSector(const std::uint8_t* data, std::size_t size, std::uint16_t head, std::uint16_t cylinder,
@@ -78,12 +85,12 @@ class EncodedTextFilter final : public TextFilter {
   };
 
   void Decode(bool toEnd);
-  // What happens at the offset of the next byte: a sector or track mark,
-  // the start of a WordPerfect document area.
+  // What happens at the offset of the next byte: a sector or track mark, a
+  // change of code page, the start of a WordPerfect document area.
   void PassEvents();
   void PassMarks(std::uint64_t offset);
   // The offset of the next such event.
-  std::uint64_t NextEvent() const { return std::min(nextMark_, wordPerfectFrom_); }
+  std::uint64_t NextEvent() const { return std::min({nextMark_, nextPageChange_, wordPerfectFrom_}); }
   // Code page text up to `limit` or the next event: plain bytes in one go,
   // then one careful step.
   void CodePageRun(std::size_t limit);
@@ -137,7 +144,10 @@ class EncodedTextFilter final : public TextFilter {
   static constexpr std::uint8_t kWordMark = 32;      // only where Word's text can be
 
   OutputSink& output_;
-  CharClasses classes_;
+  std::vector<CharClasses> pageClasses_;  // the chosen page's, or every page's by its number
+  const CharClasses* classes_;            // the page of the text being decoded
+  std::optional<CodePagePlan> plan_;      // when no page is chosen
+  std::uint64_t nextPageChange_ = UINT64_MAX;
   std::array<std::uint8_t, 256> careful_{};
   std::array<std::uint8_t, 256> nextIs_{};
   CharWordFilter words_;

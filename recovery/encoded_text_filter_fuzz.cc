@@ -1,8 +1,10 @@
 // libFuzzer entry point for the code-page filter: any disk content, read in
-// any code page and cut into sectors anywhere, gives well-formed UTF-8 after
-// the banner, and the same text as when it is fed one byte a sector.
+// any code page or with the code pages found (auto) and cut into sectors
+// anywhere, gives well-formed UTF-8 after the banner, and the same text as
+// when it is fed one byte a sector.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/unicode_text.h"
@@ -19,10 +21,13 @@ class StringSink : public OutputSink {
   std::string bytes;
 };
 
-// The first byte picks the code page and the sector size (1 to 64 bytes).
+// The first byte picks the code page (or auto) and the sector size (1 to 64 bytes).
 std::string Filter(const std::uint8_t* data, std::size_t size, std::size_t sectorSize) {
   StringSink sink;
-  EncodedTextFilter filter(RecoverySettings{}, kAllCodePages[data[0] % std::size(kAllCodePages)], sink);
+  const std::size_t choice = data[0] % (kCodePageCount + 1);
+  const std::optional<CodePage> page =
+      choice < kCodePageCount ? std::optional<CodePage>(kAllCodePages[choice]) : std::nullopt;
+  EncodedTextFilter filter(RecoverySettings{}, page, sink);
   filter.WriteBanner();
   for (std::size_t at = 1; at < size; at += sectorSize) {
     filter.ProcessSector(data + at, std::min(sectorSize, size - at), 0, 0, static_cast<std::uint16_t>(at % 18));

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/unicode_text.h"
 #include "testing/memory_sink.h"
 #include "testing/random_settings.h"
 #include "recovery/word_filter.h"
@@ -48,7 +50,8 @@ Result Feed(TextFilter& filter, const MemorySink& sink, const std::vector<Chunk>
   return {sink.bytes, CountersOf(filter)};
 }
 
-Result Encoded(CodePage page, const std::vector<Chunk>& chunks, const RecoverySettings& settings = {}) {
+// Read in `page`, or with the code pages found (auto) without one.
+Result Encoded(std::optional<CodePage> page, const std::vector<Chunk>& chunks, const RecoverySettings& settings = {}) {
   MemorySink sink;
   EncodedTextFilter filter(settings, page, sink);
   return Feed(filter, sink, chunks);
@@ -94,7 +97,7 @@ std::vector<std::string> Words(const std::string& utf8) {
 
 struct Scenario {
   const char* what;
-  CodePage page;
+  std::optional<CodePage> page;  // none: auto
   std::string bytes;
   std::string output;  // UTF-8
 };
@@ -137,9 +140,11 @@ TEST(EncodedTextFilterTest, AsciiComesOutAsTheByteFilterWritesIt) {
     WordFilter bytes(settings, byteSink);
     const Result expected = Feed(bytes, byteSink, chunks);
     const CodePage page = kAllCodePages[rng() % std::size(kAllCodePages)];
-    const Result got = Encoded(page, chunks, settings);
-    ASSERT_EQ(got.output, expected.output) << "round " << round;
-    ASSERT_EQ(got.counters, expected.counters) << "round " << round;
+    for (const std::optional<CodePage> reading : {std::optional<CodePage>(page), std::optional<CodePage>()}) {
+      const Result got = Encoded(reading, chunks, settings);
+      ASSERT_EQ(got.output, expected.output) << "round " << round << (reading ? "" : ", auto");
+      ASSERT_EQ(got.counters, expected.counters) << "round " << round << (reading ? "" : ", auto");
+    }
   }
 }
 
@@ -358,6 +363,85 @@ TEST(EncodedTextFilterTest, WordPerfectCodes) {
   });
 }
 
+// `text` in `page`, every character of which the page has.
+std::string InPage(std::u32string_view text, CodePage page) {
+  std::string bytes;
+  for (char32_t c : text) {
+    int found = -1;
+    for (int b = 0; b < 256 && found < 0; ++b) {
+      if (CodePageChar(page, static_cast<std::uint8_t>(b)) == c) found = b;
+    }
+    EXPECT_GE(found, 0) << "U+" << std::hex << static_cast<unsigned>(c) << " in " << CodePageName(page);
+    bytes.push_back(static_cast<char>(found));
+  }
+  return bytes;
+}
+
+std::string Utf8(std::u32string_view text) {
+  std::string utf8;
+  for (char32_t c : text) AppendUtf8(c, utf8);
+  return utf8;
+}
+
+TEST(EncodedTextFilterTest, AutoReadsEachStretchInItsCodePage) {
+  const struct {
+    CodePage page;
+    std::u32string_view text;
+  } documents[] = {
+      {CodePage::kCp437, U"\r\nLe grenier de ma grand-mère : on y accède par un escalier étroit, été comme hiver.\r\n"},
+      {CodePage::kMacRoman, U"\rJe t'écris de la maison où nous passons l'été ; les enfants sont rentrés trempés.\r"},
+      {CodePage::kCp850, U"\r\nNão imaginas as coisas que ela guardou: botões, lições e cartas à mão.\r\n"},
+      {CodePage::kCp1252, U"\r\nTodos los sábados por la mañana, «¡qué fresquito, señora!», gritan.\r\n"},
+      {CodePage::kIso8859_15, U"\nEn kopp kaffe kostet 3,50 € på kaféen, og været var strålende.\n"},
+      {CodePage::kCp437, U"\r\nVi åt kräftor på ön och såg solen gå ner över sjön.\r\n"},
+  };
+  std::string apart;     // the files with zeros between them
+  std::string adjacent;  // each in sectors of its own, its last one filled with spaces
+  std::string text;
+  for (const auto& d : documents) {
+    apart += InPage(d.text, d.page) + Zeros(5);
+    adjacent += InPage(d.text, d.page);
+    adjacent.append((512 - adjacent.size() % 512) % 512, ' ');
+    text += Utf8(d.text);
+  }
+  CheckScenarios({{"files apart", std::nullopt, apart, text}});
+  EXPECT_EQ(Words(Encoded(std::nullopt, Sectors(adjacent)).output), Words(text)) << "files side by side";
+}
+
+// The encodings found by their structure are read as they are whatever the
+// code pages of the text around them.
+TEST(EncodedTextFilterTest, AutoRecognisesTheOtherEncodings) {
+  const std::string field = "\rPage \x13 PAGE \x14" "3\x15 of\x07" "two\x07\r";
+  CheckScenarios({
+      {"UTF-16LE", std::nullopt, Zeros(7) + Utf16(u" Hello, wide world \u00e9t\u00e9.\r\n"),
+       " Hello, wide world été.\r\n"},
+      {"UTF-8", std::nullopt, "caf\xc3\xa9 \xe2\x80\x9cna\xc3\xafve\xe2\x80\x9d ", "café “naïve” "},
+      {"WordStar", std::nullopt, kWordStar,
+       ".op\r\nThe quick brown  fox jumped\r\nover the lazy dog.  Recovering text is fun.\r\n"},
+      {"Word's marks", std::nullopt, WordStream(field), "\rPage  PAGE 3 of\ttwo\t\r"},
+  });
+  // The WordPerfect header's first byte is code page text: it reads
+  // differently in each page.
+  const std::string area = "\r\nThe \x9d" "bold\x9c word\x94" "and\x95\xa0more rec\xac" "overed ";
+  const std::string output = Encoded(std::nullopt, Sectors(WordPerfectDocument(area))).output;
+  const std::string expected = "\r\nThe bold wordand more recovered ";
+  ASSERT_GE(output.size(), expected.size());
+  EXPECT_EQ(output.substr(output.size() - expected.size()), expected) << output;
+}
+
+// The bytes of IgnoreChars (and MoreValid) are read in the page of the
+// stretch they meet: here 0x82 is é in a DOS stretch and a low quote in a
+// Windows one.
+TEST(EncodedTextFilterTest, AutoReadsTheSettingsInEachStretchsPage) {
+  RecoverySettings ignore82;
+  ignore82.IgnoreChars = "\x82";
+  const std::string dos = InPage(U"\r\nUn caf\u00e9 \u00e0 la gare, l'\u00e9t\u00e9 dernier, pr\u00e8s de la fen\u00eatre.\r\n", CodePage::kCp437);
+  const std::string windows = InPage(U"\r\nUn caf\u00e9 \u00e0 la gare, \u201aoui\u2019, l'\u00e9t\u00e9 dernier.\r\n", CodePage::kCp1252);
+  const std::string output = Encoded(std::nullopt, Sectors(dos + Zeros(600) + windows), ignore82).output;
+  EXPECT_EQ(Words(output), Words("Un  \u00e0 la gare,  dernier, pr\u00e8s de la fen\u00eatre. "
+                                 "Un caf\u00e9 \u00e0 la gare,  l'\u00e9t\u00e9 dernier."));
+}
+
 // A label names the sector where the whitespace character begins: here a
 // UTF-8 no-break space split across two sectors.
 TEST(EncodedTextFilterTest, LabelsNameTheSectorOfTheWhitespace) {
@@ -405,10 +489,12 @@ TEST(EncodedTextFilterTest, SectorBoundariesChangeNothing) {
     const CodePage page = kAllCodePages[rng() % std::size(kAllCodePages)];
     std::vector<Chunk> bytewise;
     for (char b : disk) bytewise.push_back({0, 0, 0, std::string(1, b)});
-    const Result whole = Encoded(page, {{0, 0, 0, disk}}, settings);
-    const Result pieces1 = Encoded(page, bytewise, settings);
-    ASSERT_EQ(whole.output, pieces1.output) << "round " << round;
-    ASSERT_EQ(whole.counters, pieces1.counters) << "round " << round;
+    for (const std::optional<CodePage> reading : {std::optional<CodePage>(page), std::optional<CodePage>()}) {
+      const Result whole = Encoded(reading, {{0, 0, 0, disk}}, settings);
+      const Result pieces1 = Encoded(reading, bytewise, settings);
+      ASSERT_EQ(whole.output, pieces1.output) << "round " << round << (reading ? "" : ", auto");
+      ASSERT_EQ(whole.counters, pieces1.counters) << "round " << round << (reading ? "" : ", auto");
+    }
   }
 }
 

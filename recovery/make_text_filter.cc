@@ -5,6 +5,6 @@
 
 std::unique_ptr<TextFilter> MakeTextFilter(TextEncoding encoding, const RecoverySettings& settings,
                                            OutputSink& output) {
-  if (!encoding.codePage) return std::make_unique<WordFilter>(settings, output);
-  return std::make_unique<EncodedTextFilter>(settings, *encoding.codePage, output);
+  if (encoding.IsBytes()) return std::make_unique<WordFilter>(settings, output);
+  return std::make_unique<EncodedTextFilter>(settings, encoding.codePage, output);
 }

@@ -8,7 +8,7 @@
 #include "recovery/text_filter.h"
 #include "settings/recovery_settings.h"
 
-// WordFilter for bytes, EncodedTextFilter for a code page, writing to
+// WordFilter for bytes, EncodedTextFilter for a code page or auto, writing to
 // `output`, which must outlive it.
 std::unique_ptr<TextFilter> MakeTextFilter(TextEncoding encoding, const RecoverySettings& settings,
                                            OutputSink& output);

@@ -20,8 +20,9 @@ struct ScanOptions {
   // replaced with a GNU ddrescue mapfile of it ('+' read cleanly, '-'
   // failed or kept damaged, '?' never tried). Empty: none.
   std::string writeMapfile;
-  // --encoding=ENC: a code page reads the disk as text (EncodedTextFilter,
-  // UTF-8 output); bytes, the default, filters bytes as they are (WordFilter).
+  // --encoding=ENC: a code page, or auto, reads the disk as text
+  // (EncodedTextFilter, UTF-8 output); bytes, the default, filters bytes as
+  // they are (WordFilter).
   TextEncoding encoding;
 
   bool operator==(const ScanOptions&) const = default;
