@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev
   xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core fonts-liberation
-  hyperfine binutils
+  hyperfine binutils antiword
   gddrescue
   clang libclang-rt-14-dev
   libdsk-utils

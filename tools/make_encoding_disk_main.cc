@@ -7,8 +7,13 @@
 //             letter, soft spaces and returns, a soft hyphen, bold, underline)
 //   reise     German, UTF-16LE with a byte-order mark ("Unicode" text)
 //   cuaderno  Spanish, UTF-8              reunion   French, Word 97 .doc
+//   carta     Portuguese, CP850, CR LF    fjellet   Norwegian, ISO 8859-15, LF
+//   stugan    Swedish, CP437, CR LF       brief     German, Mac Roman, CR
 // and a file of fixed pseudo-random bytes (a compressed archive, as far as
-// the filter can tell), written with FatFloppy as DOS writes them.
+// the filter can tell), written with FatFloppy as DOS writes them. stugan
+// ends with blank lines up to a whole sector, so that its text runs straight
+// on into brief's, as two files lying side by side in different code pages
+// do.
 //
 //   make-encoding-disk DOCS_DIR OUT.img OUT.manifest
 //
@@ -81,6 +86,16 @@ Bytes EncodeUtf16(const std::u32string& text) {
     unit(c);  // the texts hold no character beyond U+FFFF
   }
   return out;
+}
+
+// DOS text with blank lines (CR LF) added up to a whole number of sectors.
+Bytes PadToSector(Bytes text) {
+  if (text.size() % 2 != 0) text.push_back(' ');
+  while (text.size() % FatFloppy::kSectorSize != 0) {
+    text.push_back('\r');
+    text.push_back('\n');
+  }
+  return text;
 }
 
 std::vector<std::string> Split(const std::string& paragraph) {
@@ -171,7 +186,7 @@ Bytes EncodeWordStar(const std::string& text) {
   return Bytes(s.begin(), s.end());
 }
 
-// SplitMix64: fixed by its seed on every platform.
+// A file of the disk: its original, its DOS name, its encoding and its bytes.
 struct File {
   std::string name;
   std::string dosName;
@@ -193,6 +208,12 @@ std::vector<File> Documents(const std::string& dir) {
       {"reise.utf16.txt", "REISE.TXT", "utf16", EncodeUtf16(chars("reise.utf16.txt"))},
       {"cuaderno.utf8.txt", "CUADERNO.TXT", "utf8", text("cuaderno.utf8.txt")},
       {"reunion.doc", "REUNION.DOC", "doc", text("reunion.doc")},
+      {"carta.cp850.txt", "CARTA.TXT", "cp850", EncodeCodePage(chars("carta.cp850.txt"), CodePage::kCp850, "\r\n")},
+      {"fjellet.iso8859-15.txt", "FJELLET.TXT", "iso8859-15",
+       EncodeCodePage(chars("fjellet.iso8859-15.txt"), CodePage::kIso8859_15, "\n")},
+      {"stugan.cp437.txt", "STUGAN.TXT", "cp437",
+       PadToSector(EncodeCodePage(chars("stugan.cp437.txt"), CodePage::kCp437, "\r\n"))},
+      {"brief.macroman.txt", "BRIEF.TXT", "macroman", EncodeCodePage(chars("brief.macroman.txt"), CodePage::kMacRoman, "\r")},
   };
 }
 
