@@ -1,7 +1,8 @@
 // Throughput of the filter a scan picks, reached through the TextFilter
 // interface as the worker reaches it, over a whole disk's worth of bytes fed
-// sector by sector: the byte filter against the code-page filter, on prose
-// with Windows-1252 accents and on random bytes. The code-page filter may
+// sector by sector: the byte filter against the code-page filter, with one
+// code page and finding the code pages, on prose with Windows-1252 accents
+// and on random bytes. The code-page filter may
 // cost at most twice the byte filter as a whole process (bench/
 // encoding_vs_bytes.sh); this shows where the time goes.
 #include <benchmark/benchmark.h>
@@ -57,7 +58,9 @@ void BM_Filter(benchmark::State& state) {
   static const std::vector<std::uint8_t> prose = AccentedProse();
   static const std::vector<std::uint8_t> random = RandomBytes();
   const std::vector<std::uint8_t>& disk = state.range(1) == 0 ? prose : random;
-  const TextEncoding encoding = state.range(0) == 0 ? TextEncoding{} : TextEncoding{CodePage::kCp1252};
+  const TextEncoding encoding = state.range(0) == 0   ? TextEncoding::Bytes()
+                                : state.range(0) == 1 ? TextEncoding::Page(CodePage::kCp1252)
+                                                      : TextEncoding::Auto();
   for (auto _ : state) {
     MemorySink sink;
     sink.bytes.reserve(kDiskBytes * 2);
@@ -76,10 +79,10 @@ void BM_Filter(benchmark::State& state) {
     benchmark::DoNotOptimize(sink.bytes.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kDiskBytes));
-  state.SetLabel(std::string(state.range(0) == 0 ? "bytes" : "cp1252") + ", " +
+  state.SetLabel(TextEncodingName(encoding) + ", " +
                  (state.range(1) == 0 ? "accented prose" : "random bytes"));
 }
 
-BENCHMARK(BM_Filter)->Name("TextFilter")->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter)->Name("TextFilter")->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
