@@ -22,6 +22,11 @@ constexpr std::size_t kDataSearchCells = 80 * kMfmCellsPerByte;
 // Confidence lost by a byte for each MFM rule its cells break, and for a
 // transition far from its cell's centre (in 128ths of a cell).
 constexpr int kViolationCost = 6;
+// The most clock cells of a field that may break the MFM rule for its CRC
+// to be believed. A transition lost or added here and there leaves the
+// data whole; a stretch of cells read a cell out of step breaks the rule
+// all along, and its bytes pass the CRC once in 65,536 all the same.
+constexpr int kMostViolations = 2;
 constexpr int kLateTransitionCost = 4;
 constexpr std::uint8_t kLateTransition = 40;
 
@@ -61,21 +66,26 @@ class TrackDecoder {
     return true;
   }
 
-  // How cleanly the byte at `at` decoded: its clock cells checked against
-  // the MFM rule (a clock transition only between two zero data bits) and
-  // its transitions against their cells' centres.
-  std::uint8_t ConfidenceAt(std::size_t at) const {
-    int confidence = kCleanByte;
+  // The clock cells of the byte at `at` that break the MFM rule (a clock
+  // transition only between two zero data bits).
+  int ViolationsAt(std::size_t at) const {
+    int violations = 0;
     unsigned previousData = at > 0 ? cells_[at - 1] & kCellTransition : 0;
-    bool late = false;
     for (std::size_t bit = 0; bit < 8; ++bit) {
-      const std::uint8_t clock = cells_[at + 2 * bit];
-      const std::uint8_t data = cells_[at + 2 * bit + 1];
-      const unsigned expectedClock = (previousData | (data & kCellTransition)) == 0 ? 1u : 0u;
-      if ((clock & kCellTransition) != expectedClock) confidence -= kViolationCost;
-      if (CellOffset(clock) >= kLateTransition || CellOffset(data) >= kLateTransition) late = true;
-      previousData = data & kCellTransition;
+      const unsigned data = cells_[at + 2 * bit + 1] & kCellTransition;
+      const unsigned expectedClock = (previousData | data) == 0 ? 1u : 0u;
+      if ((cells_[at + 2 * bit] & kCellTransition) != expectedClock) ++violations;
+      previousData = data;
     }
+    return violations;
+  }
+
+  // How cleanly the byte at `at` decoded: its MFM violations, and its
+  // transitions against their cells' centres.
+  std::uint8_t ConfidenceAt(std::size_t at, int violations) const {
+    int confidence = kCleanByte - violations * kViolationCost;
+    bool late = false;
+    for (std::size_t cell = at; cell < at + kMfmCellsPerByte; ++cell) late = late || CellOffset(cells_[cell]) >= kLateTransition;
     if (late) confidence -= kLateTransitionCost;
     return static_cast<std::uint8_t>(std::max(1, confidence));
   }
@@ -91,7 +101,10 @@ class TrackDecoder {
       if (!ByteAt(markCell + (k - 3) * kMfmCellsPerByte, id[k])) return markCell;
     }
     const std::size_t idEnd = markCell + 7 * kMfmCellsPerByte;
-    if (Crc16Ccitt(id) != 0) return idEnd;  // a damaged ID: the sector cannot be told apart
+    int violations = 0;
+    for (std::size_t k = 1; k < 7; ++k) violations += ViolationsAt(markCell + k * kMfmCellsPerByte);
+    // A damaged ID: the sector cannot be told apart.
+    if (Crc16Ccitt(id) != 0 || violations > kMostViolations) return idEnd;
     DecodedSector sector;
     sector.id = SectorId{id[4], id[5], id[6], id[7]};
     sector.idCell = markCell;
@@ -121,12 +134,16 @@ class TrackDecoder {
       sector.dataMark = mark;
       sector.bytes.resize(count);
       sector.confidence.resize(count);
+      int violations = 0;
       for (std::size_t k = 0; k < count; ++k) {
-        ByteAt(first + k * kMfmCellsPerByte, sector.bytes[k]);
-        sector.confidence[k] = ConfidenceAt(first + k * kMfmCellsPerByte);
+        const std::size_t at = first + k * kMfmCellsPerByte;
+        ByteAt(at, sector.bytes[k]);
+        const int broken = ViolationsAt(at);
+        violations += broken;
+        sector.confidence[k] = ConfidenceAt(at, broken);
       }
       const std::array<std::uint8_t, 4> head{kSyncByte, kSyncByte, kSyncByte, mark};
-      sector.crcOk = Crc16Ccitt(sector.bytes, Crc16Ccitt(head)) == 0;
+      sector.crcOk = Crc16Ccitt(sector.bytes, Crc16Ccitt(head)) == 0 && violations <= kMostViolations;
       sector.hasData = true;
       return first + count * kMfmCellsPerByte;
     }

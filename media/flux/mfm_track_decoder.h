@@ -1,7 +1,9 @@
 // Finds the sectors of an IBM PC MFM track in its bit cells: the A1 sync
 // marks with their missing clock bit, the ID fields (C, H, R, N) and the
 // data fields (marks F8 to FB: FB normal, F8 deleted), each checked with
-// its CRC-16.
+// its CRC-16 and against the MFM rule for clock cells: a field that breaks
+// the rule in more than a couple of cells was misread, even when its CRC
+// happens to pass.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +26,9 @@ std::size_t SectorBytes(std::uint8_t sizeCode);
 inline constexpr std::uint8_t kDataMark = 0xFB;
 inline constexpr std::uint8_t kDeletedDataMark = 0xF8;
 
-// One sector as one revolution carried it: an ID field whose CRC was good,
-// and the data field after it if there was one.
+// One sector as one revolution carried it: an ID field read cleanly (its
+// CRC good, the MFM rule kept), and the data field after it if there was
+// one.
 struct DecodedSector {
   SectorId id;
   std::size_t idCell = 0;  // where its ID field's mark byte begins
@@ -35,7 +38,7 @@ struct DecodedSector {
   // them how cleanly its cells decoded (kCleanByte: clean, down to 1).
   std::vector<std::uint8_t> bytes;
   std::vector<std::uint8_t> confidence;
-  bool crcOk = false;  // the data field passed its CRC
+  bool crcOk = false;  // the data field passed its CRC and kept the MFM rule
 
   // The data without the CRC bytes.
   std::span<const std::uint8_t> Data() const { return {bytes.data(), bytes.size() < 2 ? 0 : bytes.size() - 2}; }

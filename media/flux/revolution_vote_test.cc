@@ -103,6 +103,16 @@ TEST(RevolutionVoteTest, Scenarios) {
   }
 }
 
+TEST(RevolutionVoteTest, ABitTheCopiesWeighEquallyGoesTheFirstCopysWay) {
+  const auto good = Field();
+  const auto other = Flipped(good, {64});
+  for (const auto& [first, second] : {std::pair{good, other}, std::pair{other, good}}) {
+    const VoteResult r = Vote({{first, 9}, {second, 9}}, false);
+    EXPECT_EQ(r.bytes, first);
+    EXPECT_EQ(r.contestedBits, 1u);
+  }
+}
+
 // The single-bit error syndromes (register after a field whose only error
 // is the bit `d` bits before its end), as the repair looks them up.
 std::vector<std::uint16_t> SingleBitSyndromes(std::size_t bits) {
