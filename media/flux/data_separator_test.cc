@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
 
 #include "media/fixed_random.h"
+#include "media/flux/clock_fit.h"
+#include "media/flux/mfm_track_decoder.h"
 #include "tools/flux/mfm_track_encoder.h"
 
 namespace {
@@ -21,16 +24,20 @@ std::vector<std::uint8_t> TrackCells(const TrackFormat& format) {
 
 // The flux a drive reads from `cells` written with cells of `cellNs`, the
 // disk turning at `speed(share of the turn)` times the nominal speed, each
-// transition off its place by a normal error of deviation `jitterNs`.
+// transition off its place by a normal error of deviation `jitterNs`, cut
+// off at `clip` deviations if that is not 0.
 std::vector<std::uint32_t> FluxOf(const std::vector<std::uint8_t>& cells, double cellNs,
-                                  const std::function<double(double)>& speed, double jitterNs, std::uint64_t seed) {
+                                  const std::function<double(double)>& speed, double jitterNs, std::uint64_t seed,
+                                  double clip = 0) {
   FixedRandom random(seed);
   std::vector<std::uint32_t> flux;
   double at = 0, last = 0;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const double cell = cellNs / speed(static_cast<double>(i) / static_cast<double>(cells.size()));
     if (cells[i] != 0) {
-      const double when = at + cell / 2 + random.Normal(jitterNs);
+      double jitter = random.Normal(jitterNs);
+      if (clip > 0) jitter = std::clamp(jitter, -clip * jitterNs, clip * jitterNs);
+      const double when = at + cell / 2 + jitter;
       const auto ticks = static_cast<std::uint32_t>(std::lround(when - last));  // 1 ns ticks
       flux.push_back(ticks);
       last += ticks;
@@ -162,6 +169,81 @@ TEST(DataSeparatorTest, NeverGrowsPastItsLimitOnAHugeGap) {
   const std::size_t own = DataSeparator({1000, 1000}).Run(flux, 1.0, 1, out, 5000);
   EXPECT_EQ(out.size(), 5000u);
   EXPECT_EQ(own, 2u);  // the first transition alone belongs to the revolution
+}
+
+// How many of the sectors in `cells` read good.
+int GoodSectors(const std::vector<std::uint8_t>& cells) {
+  int good = 0;
+  for (const DecodedSector& s : DecodeMfmTrack(cells, cells.size()).sectors) good += s.crcOk ? 1 : 0;
+  return good;
+}
+
+TEST(ClockFitTest, ReadsWhatTheLoopReadsAtEveryRateAndDrift) {
+  ClockFit fit;  // one fit for all, as the flux source keeps one
+  for (const RateCase& rate : kRates) {
+    const std::vector<std::uint8_t> cells = TrackCells(rate.format);
+    for (const DriftCase& drift : kDrifts) {
+      SCOPED_TRACE(std::string(rate.what) + ", " + drift.what);
+      const auto flux = FluxOf(cells, rate.cellNs, drift.speed, 0.08 * rate.cellNs, 7);
+      std::vector<std::uint8_t> out;
+      const std::size_t own = fit.Run(flux, 1.0, flux.size(), EstimateCellLength(flux, 1.0), out, 1 << 20);
+      EXPECT_EQ(own, out.size());
+      std::size_t wrong = cells.size();
+      for (long shift = -1; shift <= 1; ++shift) {
+        std::size_t w = 0;
+        for (std::size_t i = kSettled; i < out.size() && i + shift < cells.size(); ++i) {
+          w += (out[i] & kCellTransition) != cells[static_cast<std::size_t>(static_cast<long>(i) + shift)];
+        }
+        wrong = std::min(wrong, w);
+      }
+      EXPECT_EQ(wrong, 0u);
+      EXPECT_EQ(GoodSectors(out), rate.format.sectors);
+    }
+  }
+}
+
+TEST(ClockFitTest, ReadsThroughJitterThatThrowsTheLoop) {
+  // Transitions off their place by 13 % of a cell (cut off at 3.5 times
+  // that, under half a cell even 3 % fast): a clock known exactly would
+  // read every cell.
+  const RateCase& rate = kRates[0];
+  const std::vector<std::uint8_t> cells = TrackCells(rate.format);
+  ClockFit fit;
+  int loopTotal = 0, fitTotal = 0;
+  for (const DriftCase& drift : kDrifts) {
+    SCOPED_TRACE(drift.what);
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+      const auto flux = FluxOf(cells, rate.cellNs, drift.speed, 0.13 * rate.cellNs, seed, 3.5);
+      const CellLength length = EstimateCellLength(flux, 1.0);
+      std::vector<std::uint8_t> out;
+      DataSeparator(length).Run(flux, 1.0, flux.size(), out, 1 << 20);
+      loopTotal += GoodSectors(out);
+      fit.Run(flux, 1.0, flux.size(), length, out, 1 << 20);
+      const int good = GoodSectors(out);
+      EXPECT_GE(good, rate.format.sectors - 1) << "seed " << seed;
+      fitTotal += good;
+    }
+  }
+  RecordProperty("loop_sectors", loopTotal);
+  RecordProperty("fit_sectors", fitTotal);
+  EXPECT_GT(fitTotal, 2 * loopTotal);
+}
+
+TEST(ClockFitTest, KeepsToItsLimitsOnFluxThatIsNotADisk) {
+  ClockFit fit;
+  std::vector<std::uint8_t> out{1, 2, 3};
+  EXPECT_EQ(fit.Run({}, 1.0, 0, {1000, 1000}, out, 100), 0u);
+  EXPECT_TRUE(out.empty());
+  // One transition; then a gap wider than the limit: the cells stop there.
+  const std::vector<std::uint32_t> gap{2000, 0xFFFFFFFF, 2000};
+  EXPECT_EQ(fit.Run(std::span(gap).first(1), 1.0, 1, {1000, 1000}, out, 5000), 2u);
+  EXPECT_EQ(out.size(), 2u);
+  EXPECT_EQ(fit.Run(gap, 1.0, 1, {1000, 1000}, out, 5000), 2u);
+  EXPECT_EQ(out.size(), 5000u);
+  // Transitions far closer than a cell are merged, never out of order.
+  const std::vector<std::uint32_t> burst(1000, 7);
+  fit.Run(burst, 1.0, burst.size(), {1000, 1000}, out, 5000);
+  EXPECT_LE(out.size(), 8u);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <numeric>
 #include <utility>
 
+#include "media/flux/clock_fit.h"
+
 namespace {
 
 // What each revolution is read with beyond its index: enough for a 512-byte
@@ -234,6 +236,7 @@ bool FluxSectorSource::LearnLayout(const std::string& path, std::string* error) 
     --used;
   }
   geometry_.Cylinders = used;
+  expectedSectors_ = geometry_.SectorsPerTrack;
   keepAll_ = false;
   while (kept_.size() > kTracksKept) Forget();
   return true;
@@ -305,7 +308,35 @@ const DecodedTrack* FluxSectorSource::Decode(std::uint16_t cylinder, std::uint16
   // across the index.
   slot = Separate(t, flux.first(own), own);
   if (slot->cutOff && own < flux.size()) slot = Separate(t, flux, own);
+  // Where the loop left a sector unread, the clock fitted to the whole
+  // revolution may read it.
+  if (LeftUnread(*slot)) {
+    cells_.clear();
+    const std::size_t ownCells = clockFit_.Run(flux, revolution_.tickNs, own, *t.cells, cells_, kMaxCells);
+    Merge(*slot, DecodeMfmTrack(cells_, ownCells));
+  }
   return &*slot;
+}
+
+bool FluxSectorSource::LeftUnread(const DecodedTrack& track) const {
+  if (track.idMarks > track.sectors.size() || track.sectors.size() < expectedSectors_) return true;
+  return std::any_of(track.sectors.begin(), track.sectors.end(), [](const DecodedSector& s) { return !s.crcOk; });
+}
+
+void FluxSectorSource::Merge(DecodedTrack& into, DecodedTrack other) {
+  for (DecodedSector& s : other.sectors) {
+    const auto same = std::find_if(into.sectors.begin(), into.sectors.end(),
+                                   [&](const DecodedSector& known) { return known.id == s.id; });
+    if (same == into.sectors.end()) {
+      into.sectors.push_back(std::move(s));
+    } else if (!same->crcOk && (s.crcOk || (s.hasData && (!same->hasData || Clarity(s) > Clarity(*same))))) {
+      *same = std::move(s);
+    }
+  }
+  std::sort(into.sectors.begin(), into.sectors.end(),
+            [](const DecodedSector& a, const DecodedSector& b) { return a.idCell < b.idCell; });
+  into.idMarks = std::max(into.idMarks, other.idMarks);
+  into.cutOff = into.cutOff || other.cutOff;
 }
 
 int FluxSectorSource::FirstRecord(std::uint16_t cylinder, std::uint16_t head) {

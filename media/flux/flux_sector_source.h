@@ -7,6 +7,11 @@
 // revolution reads cleanly is voted on across all of them (see
 // revolution_vote.h).
 //
+// A revolution is separated into cells by the data separator's loop; where
+// that leaves a sector unread, also with the clock fitted to the whole
+// revolution (clock_fit.h), and each sector is taken from whichever read
+// it better.
+//
 // Tracks are decoded when first asked for, and a revolution only when an
 // attempt or the vote needs it, in order: a sector read cleanly on an early
 // revolution stops its attempt there, so reading a clean track decodes one
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "media/disk_geometry.h"
+#include "media/flux/clock_fit.h"
 #include "media/flux/data_separator.h"
 #include "media/flux/flux_image.h"
 #include "media/flux/mfm_track_decoder.h"
@@ -84,6 +90,11 @@ class FluxSectorSource final : public SectorSource {
   const DecodedTrack* Decode(std::uint16_t cylinder, std::uint16_t head, int revolution);
   bool Blank(std::uint16_t cylinder, std::uint16_t head);
   DecodedTrack Separate(const Track& track, std::span<const std::uint32_t> flux, std::size_t own);
+  // True when `track` leaves a sector unread: one failed, an ID mark was
+  // damaged, or fewer sectors than the layout's were found.
+  bool LeftUnread(const DecodedTrack& track) const;
+  // Adds to `into` the sectors `other` read that `into` did not read as well.
+  static void Merge(DecodedTrack& into, DecodedTrack other);
   // Notes that `track` holds decoded sectors, forgetting those of the
   // oldest track when more than a few do (all are kept while keepAll_).
   void Keep(std::size_t track);
@@ -100,8 +111,10 @@ class FluxSectorSource final : public SectorSource {
   std::vector<Track> tracks_;  // (cylinder * heads + head) over the image's layout
   std::deque<std::size_t> kept_;  // the tracks holding decoded sectors, oldest first
   bool keepAll_ = false;
+  std::size_t expectedSectors_ = 0;  // a track's sectors, once the layout is learnt
   TrackRevolution revolution_;  // reused between decodes
   std::vector<std::uint8_t> cells_;
+  ClockFit clockFit_;
   std::size_t revolutionsDecoded_ = 0;
   std::size_t laterRevolutionsDecoded_ = 0;
 };

@@ -12,7 +12,7 @@ constexpr std::uint16_t kCylinders = 2;
 TEST(FluxVoteTest, OnAWornDiskTheVoteGetsBackMoreWordsAndRepairsNothingFalsely) {
   const std::vector<std::uint8_t> disk = TextDisk();
   FluxRenderOptions options;
-  options.jitterNs = 135;  // 13.5 % of a cell: most sectors fail on some revolutions, many on all
+  options.jitterNs = 150;  // 15 % of a cell, past what any clock reads: many sectors fail on every revolution
   options.seed = 8;
   const auto scp = RenderScp(disk, kCylinders, {}, options);
   auto plain = FluxSectorSource::Open(OpenScpBytes(scp), "disk", false, nullptr);

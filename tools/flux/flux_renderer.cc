@@ -1,6 +1,7 @@
 #include "media/flux/mfm_track_decoder.h"
 #include "tools/flux/flux_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -44,7 +45,9 @@ RenderedTrack RenderTrack(std::uint16_t cylinder, std::uint16_t head, std::span<
       }
       if (cells[i] != 0) {
         const double sigma = weakCells[i] ? options.weakJitterNs : options.jitterNs;
-        const double when = at + cell / 2 + random.Normal(sigma);
+        double jitter = random.Normal(sigma);
+        if (options.jitterClip > 0) jitter = std::clamp(jitter, -options.jitterClip * sigma, options.jitterClip * sigma);
+        const double when = at + cell / 2 + jitter;
         flux.push_back(std::max(kShortestNs, when - last));
         last = last + flux.back();
       }

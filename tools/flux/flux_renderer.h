@@ -15,6 +15,7 @@ struct FluxRenderOptions {
   int revolutions = 3;
   double cellNs = 1000;         // 500 kbit/s
   double jitterNs = 40;         // deviation of each transition from its place
+  double jitterClip = 0;        // jitter cut off at this many deviations (0: never)
   double weakJitterNs = 250;    // the same for the transitions of weak bits
   double drift = 0.03;          // the most the speed strays from nominal, as a share
   std::uint64_t seed = 1;
