@@ -12,7 +12,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/console_scan.h"
-#include "cli/existing_output.h"
+#include "recovery/existing_output.h"
 #include "cli/stop_signals.h"
 #include "media/drive_a.h"
 #include "media/output_conflict.h"

@@ -138,6 +138,30 @@ DiskGeometry DriveAGeometry() {
   return source != nullptr ? source->Geometry() : kHighDensity1440;
 }
 
+DriveADescription DescribeDriveA() {
+  DriveADescription d;
+  const std::unique_ptr<SectorSource> source = OpenDriveA(&d.error, &d.warning);
+  d.geometry = source != nullptr ? source->Geometry() : kHighDensity1440;
+  bool injected = false;
+  std::string format;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    injected = static_cast<bool>(g_factory);
+    format = g_config.format;
+  }
+  if (injected) return d;
+  d.path = ResolveDriveAPath();
+  if (source == nullptr) return d;
+  d.error.clear();
+  struct stat info {};
+  if (::stat(d.path.c_str(), &info) == 0 && S_ISBLK(info.st_mode)) {
+    d.kind = "floppy drive";
+  } else if (const ImageFormat* kind = FormatOf(d.path, format, nullptr)) {
+    d.kind = kind->description;
+  }
+  return d;
+}
+
 void SetDriveASourceFactoryForTesting(std::function<std::unique_ptr<SectorSource>()> factory) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_factory = std::move(factory);

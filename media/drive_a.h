@@ -41,6 +41,17 @@ std::unique_ptr<SectorSource> OpenDriveA(std::string* error = nullptr, std::stri
 // when drive A: has no source that opens.
 DiskGeometry DriveAGeometry();
 
+// What drive A: reads, for telling the user.
+struct DriveADescription {
+  std::string path;       // the image or device; empty when there is none (or a test's source)
+  std::string kind;       // "raw sector image", "floppy drive", ...; empty when it does not open
+  DiskGeometry geometry;  // the source's layout, or the 1.44 MB one when it does not open
+  std::string error;      // why it does not open; empty when it does
+  std::string warning;    // what OpenDriveA warned of
+};
+// Opens drive A:'s source as OpenDriveA does and describes it.
+DriveADescription DescribeDriveA();
+
 // Replaces OpenDriveA's source with `factory`'s (tests inject faults this
 // way); an empty function restores the configured source.
 void SetDriveASourceFactoryForTesting(std::function<std::unique_ptr<SectorSource>()> factory);

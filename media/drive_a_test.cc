@@ -30,6 +30,38 @@ class DriveATest : public ::testing::Test {
   ScopedTempDir dir_;
 };
 
+TEST_F(DriveATest, DescribesWhatItReadsForTheUser) {
+  const std::string image = dir_ / "disk.img";
+  const DiskGeometry dd720{2, 80, 9, 512};
+  WriteWholeFile(image, StampedImage(ByteCount(dd720)));
+  {
+    SCOPED_TRACE("an image");
+    ConfigureDriveA(DriveAImage(image));
+    const DriveADescription d = DescribeDriveA();
+    EXPECT_EQ(d.path, image);
+    EXPECT_EQ(d.kind, "raw sector image");
+    EXPECT_EQ(d.geometry, dd720);
+    EXPECT_EQ(d.error, "");
+  }
+  {
+    SCOPED_TRACE("an image that is not there");
+    ConfigureDriveA(DriveAImage(dir_ / "gone.img"));
+    const DriveADescription d = DescribeDriveA();
+    EXPECT_EQ(d.path, dir_ / "gone.img");
+    EXPECT_EQ(d.kind, "");
+    EXPECT_EQ(d.geometry, kHighDensity1440);
+    EXPECT_NE(d.error.find("gone.img"), std::string::npos) << d.error;
+  }
+  {
+    SCOPED_TRACE("a source a test gives");
+    auto disk = std::make_shared<FakeSectorSource>();
+    disk->InstallAsDriveA();
+    const DriveADescription d = DescribeDriveA();
+    EXPECT_EQ(d.path, "");
+    EXPECT_EQ(d.error, "");
+  }
+}
+
 TEST_F(DriveATest, ImageOfAnOddLengthIsReadAsA144MbDiskWithAWarning) {
   const std::size_t disk = ByteCount(kHighDensity1440);
   const struct {

@@ -1,4 +1,4 @@
-#include "cli/existing_output.h"
+#include "recovery/existing_output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
