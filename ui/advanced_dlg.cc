@@ -42,8 +42,24 @@ void CAdvancedDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CAdvancedDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  m_comboPreset->SetCurSel(0);
+  m_comboPreset->SetCurSel(MatchingPreset());
   return TRUE;
+}
+
+int CAdvancedDlg::MatchingPreset() const {
+  RecoverySettings shown;
+  shown.Alphabet = m_bAlphabetical;
+  shown.Numeric = m_bNumeric;
+  shown.Punctuation = m_bPunctuation;
+  shown.WriteSec = m_bLabelSectorData;
+  shown.IgnoreChars = m_strIgnore;
+  shown.MoreValid = m_strOtherValid;
+  shown.MaxWordSize = m_nMaxWordLength;
+  shown.MaxDirtyness = m_nMaxDirtiness;
+  for (int i = 0; i < kPresetCount; ++i) {
+    if (PresetSettings(i) == shown) return i;
+  }
+  return CB_ERR;
 }
 
 void CAdvancedDlg::OnApplyPreset() {

@@ -48,9 +48,13 @@ class CAdvancedDlg : public CDialog {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
-  // Fills the preset list, shows the values, selects "Text (Low Tolerance)"
-  // without applying it. The focus starts on OK.
+  // Fills the preset list, shows the values, selects the preset whose
+  // eight values they are (none when they are no preset's) without applying
+  // it. The focus starts on OK.
   BOOL OnInitDialog() override;
+  // The index of the preset equal to the eight value members; CB_ERR when
+  // none is.
+  int MatchingPreset() const;
   // Sets all eight members from the preset selected in the list, then shows
   // them in the controls; nothing when none is selected.
   void OnApplyPreset();

@@ -26,6 +26,7 @@
 #include "platform/registry_profile.h"
 #include "res/resource.h"
 #include "settings/app_access.h"
+#include "settings/recovery_presets.h"
 #include "settings/recovery_settings.h"
 #include "testing/fake_sector_source.h"
 #include "testing/temp_dir.h"
@@ -280,18 +281,27 @@ TEST_F(AdvancedDlgTest, TemplateGivesTitleListAndTabOrder) {
                                               "Other Valid Characters:"}));
 }
 
-TEST_F(AdvancedDlgTest, OpensShowingTheCopiedValuesWithTheFirstPresetSelected) {
+TEST_F(AdvancedDlgTest, OpensShowingTheCopiedValuesWithTheirPresetSelected) {
   RecoverySettings oddFlags = Unusual();
   oddFlags.Alphabet = 7;  // only a changed profile holds such a value: shown checked
-  for (const RecoverySettings& values : {kText, Unusual(), oddFlags}) {
+  RecoverySettings almostCode = PresetSettings(1);
+  almostCode.MaxWordSize = 31;
+  const struct {
+    RecoverySettings values;
+    int preset;  // selected in the list; CB_ERR: none
+  } cases[] = {
+      {kText, 0}, {PresetSettings(1), 1}, {PresetSettings(2), 2}, {almostCode, CB_ERR}, {Unusual(), CB_ERR},
+      {oddFlags, CB_ERR},
+  };
+  for (const auto& c : cases) {
     CAdvancedDlg dlg;
-    Fill(dlg, values);
+    Fill(dlg, c.values);
     ASSERT_TRUE(dlg.Create());
     ShowOnScreen(&dlg);
-    RecoverySettings expected = values;
-    expected.Alphabet = values.Alphabet != 0;
+    RecoverySettings expected = c.values;
+    expected.Alphabet = c.values.Alphabet != 0;
     EXPECT_EQ(Shown(dlg), expected);
-    EXPECT_EQ(dlg.m_comboPreset->GetCurSel(), 0);
+    EXPECT_EQ(dlg.m_comboPreset->GetCurSel(), c.preset);
     dlg.Hide();
   }
   // The seven default bytes show as the characters they are.
@@ -379,7 +389,10 @@ TEST_F(AdvancedDlgTest, OkRefusesTheFirstBadValueAndStaysOpen) {
       {"", "-5", "3", "", IDC_MAX_WORD_LENGTH, wordRange},
       {"", "", "3", "", IDC_MAX_WORD_LENGTH, wholeNumber},
       {"", "2x", "3", "", IDC_MAX_WORD_LENGTH, wholeNumber},
-      {"", "99999999999", "3", "", IDC_MAX_WORD_LENGTH, wholeNumber},
+      // Numbers beyond int get the range allowed, not a request for a number.
+      {"", "99999999999999999999", "3", "", IDC_MAX_WORD_LENGTH, wordRange},
+      {"", "-99999999999", "3", "", IDC_MAX_WORD_LENGTH, wordRange},
+      {"", "20", "99999999999999999999", "", IDC_MAX_DIRTINESS, "Please enter a whole number from 0 to 2147483647."},
       {"", "20", "", "", IDC_MAX_DIRTINESS, wholeNumber},
       {"", "20", "three", "", IDC_MAX_DIRTINESS, wholeNumber},
       {"", "20", "-1", "", IDC_MAX_DIRTINESS, "Please enter a whole number from 0 to 2147483647."},

@@ -2,8 +2,9 @@
 // meets it under a window manager: the help window opens beside the main
 // dialog and closes however the user closes it while the main dialog runs;
 // the dialog keeps hearing Escape and Shift+F10 when Start disables the
-// control that had the focus; the buttons take the focus left to right, and
-// Enter in the read-only output panel presses Start.
+// control that had the focus; the buttons take the focus left to right,
+// Enter in the read-only output panel presses Start, and Enter on the preset
+// list of Advanced Options presses OK.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -112,6 +113,16 @@ TEST(RealProgram, KeyboardOrderAndTheReadOnlyOutputPanel) {
     const int status = program.WaitForEnd(10s);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "Space did not press Close";
     EXPECT_TRUE(program.WaitForNoWindow("^Advanced Options", 0s));
+  }
+  {
+    SCOPED_TRACE("Enter on the preset list of Advanced Options presses OK");
+    ProgramDriver program({"--drive-a", kSample}, dir / "config");
+    ASSERT_FALSE(program.MainWindow().empty());
+    program.Keys(program.MainWindow(), "alt+a");
+    const std::string advanced = program.WaitForWindow("^Advanced Options", 10s);
+    ASSERT_FALSE(advanced.empty());
+    program.Keys(advanced, "alt+o Return");  // Alt+O: the list, first after the Other group's label
+    EXPECT_TRUE(program.WaitForNoWindow("^Advanced Options", 5s)) << "Enter dropped the list instead of pressing OK";
   }
   {
     SCOPED_TRACE("typing into the panel, then Enter: Start asks for the output file");

@@ -16,6 +16,8 @@ CDataExchange::CDataExchange(wxWindow* pDlgWnd, BOOL bSaveAndValidate)
     : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd) {}
 
 wxWindow* CDataExchange::PrepareCtrl(int nIDC) {
+  FailUncheckedRange();
+  if (failed_) return nullptr;
   wxWindow* window = m_pDlgWnd != nullptr ? m_pDlgWnd->FindWindow(nIDC) : nullptr;
   if (window == nullptr) {
     FailSilently(nIDC);
@@ -46,6 +48,16 @@ void CDataExchange::FailUnicode(const wxString& message) {
   }
 }
 
+bool CDataExchange::TakeBeyondRange() {
+  const bool was = beyondRange_;
+  beyondRange_ = false;
+  return was;
+}
+
+void CDataExchange::FailUncheckedRange() {
+  if (TakeBeyondRange()) Fail(RangeMessage(INT_MIN, INT_MAX));
+}
+
 std::string RangeMessage(int minVal, int maxVal) {
   return "Please enter a whole number from " + std::to_string(minVal) + " to " + std::to_string(maxVal) + ".";
 }
@@ -61,7 +73,12 @@ wxString UnmappedCharacterMessage(char32_t c) {
   return "The character " + named + " cannot be used here: only characters of the Windows-1252 code page can.";
 }
 
-bool ParseWholeNumber(const std::string& text, int& value) {
+namespace {
+
+enum class Number { kWhole, kBeyondInt, kNone };
+
+// Reads `text` as the number boxes accept it (see ParseWholeNumber).
+Number ReadWholeNumber(const std::string& text, int& value) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   auto blank = [](char c) { return c == ' ' || c == '\t'; };
@@ -70,18 +87,28 @@ bool ParseWholeNumber(const std::string& text, int& value) {
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   const std::size_t digitsStart = i;
   long long magnitude = 0;
+  bool beyond = false;
   while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > static_cast<long long>(INT_MAX) + 1) return false;
+    if (!beyond) magnitude = magnitude * 10 + (text[i] - '0');
+    beyond = beyond || magnitude > static_cast<long long>(INT_MAX) + 1;
     ++i;
   }
-  if (i == digitsStart) return false;
+  if (i == digitsStart) return Number::kNone;
   while (i < n && blank(text[i])) ++i;
-  if (i != n) return false;
+  if (i != n) return Number::kNone;
   const long long v = negative ? -magnitude : magnitude;
-  if (v > INT_MAX || v < INT_MIN) return false;
+  if (beyond || v > INT_MAX || v < INT_MIN) return Number::kBeyondInt;
   value = static_cast<int>(v);
-  return true;
+  return Number::kWhole;
+}
+
+}  // namespace
+
+bool ParseWholeNumber(const std::string& text, int& value) { return ReadWholeNumber(text, value) == Number::kWhole; }
+
+bool IsWholeNumberBeyondInt(const std::string& text) {
+  int ignored = 0;
+  return ReadWholeNumber(text, ignored) == Number::kBeyondInt;
 }
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
@@ -136,8 +163,11 @@ void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
   if (entry == nullptr) return;
   if (pDX->m_bSaveAndValidate) {
     int parsed = 0;
-    if (!ParseWholeNumber(WxToAnsi(entry->GetValue()), parsed)) return pDX->Fail(kWholeNumberMessage);
-    value = parsed;
+    switch (ReadWholeNumber(WxToAnsi(entry->GetValue()), parsed)) {
+      case Number::kWhole: value = parsed; break;
+      case Number::kBeyondInt: pDX->MarkBeyondRange(); break;
+      case Number::kNone: return pDX->Fail(kWholeNumberMessage);
+    }
   } else {
     entry->ChangeValue(wxString::Format("%d", value));
   }
@@ -145,5 +175,5 @@ void DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
 
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
   if (pDX->Failed() || !pDX->m_bSaveAndValidate) return;
-  if (value < minVal || value > maxVal) pDX->Fail(RangeMessage(minVal, maxVal));
+  if (pDX->TakeBeyondRange() || value < minVal || value > maxVal) pDX->Fail(RangeMessage(minVal, maxVal));
 }

@@ -41,11 +41,21 @@ class CDataExchange {
   // Id of the control that failed the pass; 0 while none has.
   int FailedControl() const { return failedId_; }
 
+  // The whole number just read lies beyond int: the DDV_MinMaxInt that
+  // follows fails naming its range, whatever the value says; a pass that
+  // goes on to another control, or ends, without one fails naming int's.
+  void MarkBeyondRange() { beyondRange_ = true; }
+  // Whether a number was marked beyond range and not checked yet (clears it).
+  bool TakeBeyondRange();
+  // Fails for a number marked beyond range that no DDV_MinMaxInt checked.
+  void FailUncheckedRange();
+
  private:
   wxWindow* lastCtrl_ = nullptr;
   int lastId_ = 0;
   bool failed_ = false;
   int failedId_ = 0;
+  bool beyondRange_ = false;
 };
 
 // The captions and texts of the validation messages.
@@ -60,6 +70,9 @@ wxString UnmappedCharacterMessage(char32_t c);
 // Parses a whole number as the number boxes accept it: optional blanks, an
 // optional sign, decimal digits, optional blanks, within the range of int.
 bool ParseWholeNumber(const std::string& text, int& value);
+// Whether `text` is written as a whole number (as above) but lies beyond
+// the range of int.
+bool IsWholeNumberBeyondInt(const std::string& text);
 
 // Binds `rControl` to control `nIDC` of the dialog the first time (later
 // passes leave it bound). The control must be a T.
@@ -77,10 +90,13 @@ void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value);
 // its old value). So a value shown and read back unedited keeps every byte.
 void DDX_TextBytes(CDataExchange* pDX, int nIDC, std::string& value);
 // A text field and an integer, shown in decimal; from the control, text that
-// is not a whole number fails with kWholeNumberMessage.
+// is not a whole number fails with kWholeNumberMessage, and a whole number
+// beyond int is marked beyond range for the DDV_MinMaxInt that follows (the
+// member then keeps its old value).
 void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
-// From the controls only: a value outside minVal..maxVal (both allowed)
-// fails with RangeMessage, about the control exchanged just before.
+// From the controls only: a value outside minVal..maxVal (both allowed), or
+// one marked beyond range, fails with RangeMessage, about the control
+// exchanged just before.
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
 
 // ---------------------------------------------------------------------------

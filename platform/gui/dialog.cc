@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -48,6 +49,7 @@ int CDialog::DoModal() {
 BOOL CDialog::UpdateData(BOOL bSaveAndValidate) {
   CDataExchange dx(this, bSaveAndValidate);
   DoDataExchange(&dx);
+  dx.FailUncheckedRange();
   return dx.Failed() ? 0 : 1;
 }
 
@@ -135,7 +137,8 @@ void CDialog::HandleCharHook(wxKeyEvent& event) {
   } else if ((key == WXK_F10 && mods == wxMOD_SHIFT) || key == WXK_MENU || key == WXK_WINDOWS_MENU ||
              (key == WXK_SPACE && mods == wxMOD_ALT)) {
     ShowSystemMenu(wxPoint(0, 0));
-  } else if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && mods == wxMOD_NONE && InReadOnlyText()) {
+  } else if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && mods == wxMOD_NONE &&
+             (InReadOnlyText() || InDropDownList())) {
     PressDefaultButton();
   } else if (mods == wxMOD_ALT && key > 0 && key < 128 && FocusAfterLabel(static_cast<char>(key))) {
     // Handled: the toolkit would otherwise activate the control after the label.
@@ -147,6 +150,11 @@ void CDialog::HandleCharHook(wxKeyEvent& event) {
 bool CDialog::InReadOnlyText() const {
   const auto* text = dynamic_cast<const wxTextCtrl*>(wxWindow::FindFocus());
   return text != nullptr && text->GetParent() == this && !text->IsEditable();
+}
+
+bool CDialog::InDropDownList() const {
+  const auto* list = dynamic_cast<const wxChoice*>(wxWindow::FindFocus());
+  return list != nullptr && list->GetParent() == this;
 }
 
 void CDialog::PressDefaultButton() {

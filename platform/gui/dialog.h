@@ -14,8 +14,9 @@
 //     background, on Shift+F10, on the Menu key and on Alt+Space; a command
 //     chosen from it goes to OnSysCommand(), whose default handling
 //     minimizes (SC_MINIMIZE) or closes as the close box does (SC_CLOSE);
-//   - Enter in a read-only text box presses the default button, as it does
-//     in the dialog's other controls that take no Enter of their own;
+//   - Enter in a read-only text box or a closed drop-down list presses the
+//     default button, as it does in the dialog's other controls that take
+//     no Enter of their own (an open list takes it to choose an entry);
 //   - Alt and the mnemonic letter of a label or group box moves the focus
 //     to the first tab stop after it in template order, changing nothing
 //     (the mnemonics of buttons and check boxes press them, as usual);
@@ -97,6 +98,8 @@ class CDialog : public wxDialog {
   void FocusFirstTabStop();
   // Whether the keyboard focus is in a read-only text box of this dialog.
   bool InReadOnlyText() const;
+  // Whether the keyboard focus is on a drop-down list of this dialog.
+  bool InDropDownList() const;
   // Clicks the default button, when it is enabled.
   void PressDefaultButton();
   // Focuses the first tab stop after the label or group box whose mnemonic
