@@ -47,6 +47,7 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, 
     if (matched) continue;
     const std::size_t eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
+    if (FindSourceOption(name) != SourceOptionKind::kNone) options.given.insert(name);
     switch (FindSourceOption(name)) {
       case SourceOptionKind::kFlag:
         if (!ApplySourceOption(name, eq == std::string::npos ? std::nullopt : std::optional(arg.substr(eq + 1)),

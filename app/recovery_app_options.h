@@ -4,6 +4,7 @@
 // Options take their value as the next argument or after '='.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 struct AppOptions {
   SourceOptions source;  // --drive-a is source.drive.path
+  std::set<std::string> given;  // the names of the source options given ("--encoding", ...)
   bool help = false;
   bool version = false;
 };

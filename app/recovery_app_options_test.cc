@@ -57,6 +57,9 @@ TEST(AppOptions, TakesTheSourceOptionsInBothForms) {
   EXPECT_EQ(options.source.scan.writeMapfile, "scan.map");
   EXPECT_EQ(options.source.drive.format, "raw");
   EXPECT_EQ(options.source.scan.encoding.codePage, CodePage::kMacRoman);
+  // Which were given, so that the profile gives the others.
+  EXPECT_EQ(options.given, (std::set<std::string>{"--geometry", "--damaged-sectors", "--read-every-sector",
+                                                   "--write-mapfile", "--format", "--encoding"}));
   ASSERT_TRUE(ParseAppOptions({"--encoding=cp437"}, options, &error)) << error;
   EXPECT_EQ(options.source.scan.encoding.codePage, CodePage::kCp437);
   EXPECT_FALSE(ParseAppOptions({"--geometry"}, options, &error));

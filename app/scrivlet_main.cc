@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
   // window to be shown in: it is dropped, and said here in one line. The
   // application object's run always ends with 0, so anything else is that.
   delete wxLog::SetActiveTarget(new DropToolkitStartMessages);
-  wxApp::SetInstance(new CRecoveryApp);
+  auto* app = new CRecoveryApp;
+  app->SetGivenOptions(options.given);
+  wxApp::SetInstance(app);
   int wxArgc = 1;
   char* wxArgv[] = {argv[0], nullptr};
   const int status = wxEntry(wxArgc, wxArgv);

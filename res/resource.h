@@ -8,6 +8,13 @@
 
 // Strings
 #define IDS_ABOUTBOX 101
+#define IDS_OUTPUT_NONE 200
+#define IDS_REPLACE_OUTPUT 201
+#define IDS_DRIVE_A 202
+#define IDS_DRIVE_A_NONE 203
+#define IDS_DRIVE_A_UNREADABLE 204
+#define IDS_DRIVE_A_MAPFILE 205
+#define IDS_NO_DRIVE_A 206
 
 // Icon and animation clip
 #define IDR_MAINFRAME 128
@@ -28,6 +35,8 @@
 #define IDC_ANIMATION 1005
 #define IDC_SELECT_OUTPUT 1006
 #define IDC_HELP_BUTTON 1024
+#define IDC_OUTPUT_FILE 1025
+#define IDC_DRIVE_A_TEXT 1026
 
 // Advanced Options controls
 #define IDC_APPLY_PRESET 1008

@@ -3,11 +3,11 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "media/drive_a.h"
 #include "platform/gui/ansi_text.h"
-#include "platform/gui/file_dialog.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/gui/string_table.h"
@@ -21,13 +21,13 @@ namespace {
 // Asks the dialog's thread for the show-advanced box's state (1 checked).
 constexpr UINT WM_QUERY_SHOW_ADVANCED = WM_APP + 0x10;
 
-constexpr const char* kOutputFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
 
 }  // namespace
 
 CMainDlg::CMainDlg(wxWindow* pParent)
     : CDialog("IDD_MAIN", IDD_MAIN, pParent),
-      m_geometry(DriveAGeometry()),
+      m_driveA(DescribeDriveA()),
+      m_geometry(m_driveA.geometry),
       m_scanOptions(ScanConfiguration()),
       m_hIcon(GetRecoveryApp().LoadIcon(IDR_MAINFRAME)),
       m_wndMessages(*this, GetRecoveryApp().UiMessageThread()) {
@@ -56,6 +56,8 @@ void CMainDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_ADVANCED, m_btnAdvanced);
   DDX_Control(pDX, IDC_START, m_btnStart);
   DDX_Control(pDX, IDC_PROGRESS, m_progress);
+  DDX_Control(pDX, IDC_OUTPUT_FILE, m_txtOutputFile);
+  DDX_Control(pDX, IDC_DRIVE_A_TEXT, m_txtDriveA);
   DDX_Check(pDX, IDC_SHOW_ADVANCED, m_bShowAdvanced);
   DDX_Text(pDX, IDC_OUTPUT, m_strOutputText);
 }
@@ -79,6 +81,9 @@ BOOL CMainDlg::OnInitDialog() {
 
   m_animate->Open(IDR_SCAN_ANIMATION);
   m_animate->Seek(kIdleAnimationFrame);
+
+  ShowOutputFile();
+  ShowDriveA();
   return TRUE;
 }
 
@@ -110,7 +115,8 @@ void CMainDlg::OnStart() {
   if (m_strOutputPath.empty()) {
     OnSelectOutput();
     if (m_strOutputPath.empty()) {
-      MessageBoxA(this, "Please choose an output file first.", "Notice", MB_ICONERROR);
+      // Not an error: the user cancelled the choice.
+      MessageBoxA(this, "Please choose an output file first.", "Scrivlet", MB_ICONINFORMATION);
       return;
     }
   }
@@ -118,6 +124,8 @@ void CMainDlg::OnStart() {
     m_bStopScan = 1;
     return;
   }
+  // The file may have changed since it was chosen.
+  if (!AcceptOutputPath(m_strOutputPath) || !DriveAPresent()) return;
   m_btnStart->SetLabel("&Stop");
   EnableScanControls(false);
   m_panelPending.reset();
@@ -147,16 +155,9 @@ LRESULT CMainDlg::OnScanDone(WPARAM, LPARAM) {
   m_pWorker.reset();
   m_bStopScan = 0;
   FlushPanelText();
-  ShowScanFailure();
   ShowIdle();
+  ShowScanFailure();
   return 0;
-}
-
-void CMainDlg::ShowScanFailure() {
-  // Under the summary, a line each.
-  for (const std::string* failure : {&m_scanResult.message, &m_scanResult.mapfileMessage}) {
-    if (!failure->empty()) m_editOutput->ChangeValue(m_editOutput->GetValue() + "\r\n" + AnsiToWx(*failure));
-  }
 }
 
 void CMainDlg::ShowIdle() {
@@ -210,10 +211,6 @@ void CMainDlg::FlushPanelText() {
   m_panelPending.reset();
 }
 
-void CMainDlg::OnSelectOutput() {
-  CFileDialog dlg(TRUE, ".txt", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kOutputFilter, this);
-  if (dlg.DoModal() == IDOK) m_strOutputPath = dlg.GetPathName();
-}
 
 void CMainDlg::OnHelpButton() { GetRecoveryApp().WinHelp(0, HELP_CONTENTS); }
 

@@ -24,6 +24,7 @@
 #include <wx/iconbndl.h>
 
 #include "media/disk_geometry.h"
+#include "media/drive_a.h"
 #include "platform/gui/animate_ctrl.h"
 #include "platform/gui/dialog.h"
 #include "platform/output_file.h"
@@ -33,6 +34,7 @@
 
 class wxButton;
 class wxCheckBox;
+class wxStaticText;
 class wxTextCtrl;
 class CProgressCtrl;
 
@@ -103,8 +105,22 @@ class CMainDlg : public CDialog, public ScanHost {
   // animation, progress).
   void ShowIdle();
   void EnableScanControls(bool enable);
-  // Tells the user what failed in the scan that ended (m_scanResult).
+  // Tells the user what failed in the scan that ended (m_scanResult): in a
+  // message box, and in the panel in place of a summary of a disk that was
+  // not read.
   void ShowScanFailure();
+  // Whether the scan may write to `path`, asking the user where that is
+  // theirs to say: a file that would overwrite what the scan reads, or
+  // that cannot be written, is refused with a message box; one that holds
+  // something other than text recovered before is replaced only when the
+  // user says so (once for each path).
+  bool AcceptOutputPath(const std::string& path);
+  // Shows m_strOutputPath beside the panel's label.
+  void ShowOutputFile();
+  // Shows what drive A: reads (m_driveA) under the Output group.
+  void ShowDriveA();
+  // Whether there is a drive A: to read; says so in a message box when not.
+  bool DriveAPresent();
   // The output panel's text, including a status text not shown yet.
   wxString GetPanelText() const;
   // Sets the panel's text; the control shows it when the event loop next
@@ -114,10 +130,12 @@ class CMainDlg : public CDialog, public ScanHost {
 
   std::atomic<std::int32_t> m_bStopScan{0};
   std::unique_ptr<CWinThread> m_pWorker;
-  DiskGeometry m_geometry;  // drive A:'s, taken when the dialog is made
+  DriveADescription m_driveA;  // what drive A: reads, taken when the dialog is made
+  DiskGeometry m_geometry;     // drive A:'s, taken when the dialog is made
   ScanOptions m_scanOptions;  // the command line's, taken when the dialog is made
   CFile m_fileOutput;
   std::string m_strOutputPath;
+  std::string m_strReplaceAgreed;  // the output path the user agreed to replace
   // How the last scan ended: written by the worker just before it posts
   // WM_SCAN_DONE, read on the UI thread from then on.
   ScanResult m_scanResult;
@@ -130,6 +148,8 @@ class CMainDlg : public CDialog, public ScanHost {
   wxButton* m_btnAdvanced = nullptr;
   wxButton* m_btnStart = nullptr;
   CProgressCtrl* m_progress = nullptr;
+  wxStaticText* m_txtOutputFile = nullptr;
+  wxStaticText* m_txtDriveA = nullptr;
   BOOL m_bShowAdvanced = FALSE;
   std::string m_strOutputText;
   wxIconBundle m_hIcon;

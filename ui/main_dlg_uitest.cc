@@ -111,7 +111,7 @@ class MainDlgTest : public ::testing::Test {
   RecordingMainDlg dlg_;
 };
 
-TEST_F(MainDlgTest, TemplatePlacesTheElevenControlsInTabOrder) {
+TEST_F(MainDlgTest, TemplatePlacesTheControlsInTabOrder) {
   struct Expected {
     int id;  // wxID_ANY for the group box and the label
     const char* kind;
@@ -122,8 +122,10 @@ TEST_F(MainDlgTest, TemplatePlacesTheElevenControlsInTabOrder) {
       {IDC_ANIMATION, "animation", "", 7, 7, 170, 35},
       {wxID_ANY, "group", "Output", 10, 45, 270, 95},
       {wxID_ANY, "label", "&Output:", 15, 56, 30, 10},
+      {IDC_OUTPUT_FILE, "label", "none chosen yet: Start asks for one", 47, 56, 223, 10},
       {IDC_OUTPUT, "edit", "", 15, 70, 255, 50},
       {IDC_SHOW_ADVANCED, "check", "S&how advanced information during scan", 15, 125, 150, 10},
+      {IDC_DRIVE_A_TEXT, "label", nullptr, 10, 141, 270, 8},
       {IDC_PROGRESS, "progress", "", 10, 150, 270, 15},
       {IDC_HELP_BUTTON, "button", "&Help", 200, 13, 75, 15},
       {IDC_SELECT_OUTPUT, "button", "S&elect Output File", 200, 30, 75, 15},
@@ -136,7 +138,7 @@ TEST_F(MainDlgTest, TemplatePlacesTheElevenControlsInTabOrder) {
   std::size_t i = 0;
   for (wxWindow* child : children) {
     const Expected& e = controls[i++];
-    SCOPED_TRACE(e.kind + std::string(" ") + e.text);
+    SCOPED_TRACE(e.kind + std::string(" ") + (e.text != nullptr ? e.text : "(what drive A: reads)"));
     if (e.id != wxID_ANY) {
       EXPECT_EQ(child->GetId(), e.id);
     }
@@ -149,7 +151,7 @@ TEST_F(MainDlgTest, TemplatePlacesTheElevenControlsInTabOrder) {
                              : dynamic_cast<wxButton*>(child)     ? "button"
                                                                   : "other";
     EXPECT_EQ(kind, e.kind);
-    if (kind != "edit") {
+    if (kind != "edit" && e.text != nullptr) {
       EXPECT_EQ(child->GetLabel().utf8_string(), e.text);
     }
     EXPECT_EQ(child->GetPosition(), dlg_.ConvertDialogToPixels(wxPoint(e.x, e.y)));
@@ -211,8 +213,8 @@ TEST_F(MainDlgTest, StartWithoutAPathAndTheChooserCancelledOnlyComplains) {
   const ModalSeen& box = answers.Seen()[1];
   EXPECT_EQ(box.kind, "message");
   EXPECT_EQ(box.message, "Please choose an output file first.");
-  EXPECT_EQ(box.title, "Notice");
-  EXPECT_TRUE(box.style & wxICON_ERROR);
+  EXPECT_EQ(box.title, "Scrivlet");
+  EXPECT_TRUE(box.style & wxICON_INFORMATION) << "a choice the user cancelled is no error";
   EXPECT_EQ(dlg_.workersStarted, 0);
   EXPECT_TRUE(Idle());
   EXPECT_EQ(Panel(), "last summary");
@@ -429,6 +431,8 @@ TEST_F(MainDlgTest, AnOutputThatCannotBeWrittenIsNamedUnderTheSummary) {
 }
 
 TEST_F(MainDlgTest, AThreadThatCannotStartLeavesTheDialogIdle) {
+  auto disk = std::make_shared<FakeSectorSource>();
+  disk->InstallAsDriveA();
   dlg_.failThreadStart = true;
   Access::OutputPath(dlg_) = dir_ / "never.txt";
   ModalAnswerer answers([](wxDialog*) { return wxID_OK; });
@@ -450,8 +454,7 @@ TEST_F(MainDlgTest, SelectOutputFileKeepsThePathUnlessAFileIsChosen) {
   } steps[] = {
       {dir_ / "first.txt", dir_ / "first.txt"},
       {"", dir_ / "first.txt"},
-      {dir_ / "report", dir_ / "report.txt"},   // a new name gets the default extension
-      {dir_ / "README", dir_ / "README"},       // an existing file is taken as it is
+      {dir_ / "report", dir_ / "report.txt"},  // a new name gets the default extension
       {dir_ / "notes.log", dir_ / "notes.log"},
       {"", dir_ / "notes.log"},
   };
@@ -461,8 +464,9 @@ TEST_F(MainDlgTest, SelectOutputFileKeepsThePathUnlessAFileIsChosen) {
                                               : ChooseFile(step.chosen));
     ASSERT_TRUE(ClickButton(&dlg_, IDC_SELECT_OUTPUT));
     ASSERT_EQ(answers.Seen().size(), 1u);
-    EXPECT_EQ(answers.Seen()[0].title, "Open");
+    EXPECT_EQ(answers.Seen()[0].title, "Save As");
     EXPECT_EQ(Access::OutputPath(dlg_), step.path);
+    EXPECT_EQ(Label(&dlg_, IDC_OUTPUT_FILE), step.path);
   }
   EXPECT_EQ(std::filesystem::file_size(dir_ / "README"), 8u);  // choosing a file does not touch it
 }

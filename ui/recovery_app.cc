@@ -13,6 +13,8 @@
 #include "platform/gui/native_window.h"
 #include "platform/gui/termination_signals.h"
 #include "res/resource.h"
+#include "media/drive_a.h"
+#include "recovery/scan_options.h"
 #include "settings/app_access.h"
 #include "ui/main_dlg.h"
 #include "ui/resources.h"
@@ -77,12 +79,22 @@ BOOL CRecoveryApp::InitInstance() {
   profile_.SetRegistryKey(kProfileCompany);
   profile_.SetProfileName(kProfileName);
   LoadRecoverySettings(profile_, *this);
+  LoadDesktopSettings(profile_, desktop_);
+  const ScanOptions scan = StartingScanOptions(desktop_, ScanConfiguration(), givenOptions_);
+  ConfigureScan(scan);
+  DriveAConfig drive = DriveAConfiguration();
+  drive.media.keepDamaged = scan.keepDamaged;
+  ConfigureDriveA(drive);
 
-  CMainDlg dlg(nullptr);
-  SetTopWindow(&dlg);
-  dlg.DoModal();
+  {
+    CMainDlg dlg(nullptr);
+    SetTopWindow(&dlg);
+    dlg.DoModal();
+  }
   WinHelp(0, HELP_QUIT);  // the help goes with the program's window
   SaveRecoverySettings(profile_, *this);
+  KeepScanOptions(ScanConfiguration(), desktop_);
+  SaveDesktopSettings(profile_, desktop_);
   return FALSE;
 }
 

@@ -17,10 +17,13 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/iconbndl.h>
 
+#include "ui/desktop_settings.h"
 #include "platform/gui/win_help.h"
 #include "platform/registry_profile.h"
 #include "platform/window_message.h"
@@ -39,10 +42,20 @@ class CRecoveryApp : public wxApp, public RecoverySettings {
 
   // Steps of the program's life, in order: Enable3dControls, the program's
   // profile (kProfileCompany, kProfileName, whatever the executable is
-  // called), loading the settings, the main dialog (no parent) made the main
-  // window and run modally, saving the settings however the dialog ended
-  // (also when it could not be created). Returns FALSE.
+  // called), loading the settings and the desktop settings (the scan's
+  // options from the profile where the command line gave none), the main
+  // dialog (no parent) made the main window and run modally, saving the
+  // settings however the dialog ended (also when it could not be created).
+  // Returns FALSE.
   virtual BOOL InitInstance();
+
+  // The names of the source options the command line gave ("--encoding",
+  // ...): those the profile does not override. Set before the run.
+  void SetGivenOptions(std::set<std::string> given) { givenOptions_ = std::move(given); }
+  // The desktop program's own profile values, loaded by InitInstance; the
+  // scan options in it are brought up to date from ScanConfiguration() when
+  // they are saved.
+  DesktopSettings& Desktop() { return desktop_; }
 
   // Help: HELP_CONTENTS shows the help book's contents; HELP_CONTEXT the
   // page of a help context (HID_BASE_RESOURCE + a dialog template's number).
@@ -67,6 +80,8 @@ class CRecoveryApp : public wxApp, public RecoverySettings {
 
  private:
   RegistryProfile profile_;
+  DesktopSettings desktop_;
+  std::set<std::string> givenOptions_;
   std::unique_ptr<MessageThread> messages_;
   std::unique_ptr<HelpBook> help_;
 };

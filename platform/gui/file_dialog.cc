@@ -54,7 +54,8 @@ int CFileDialog::DoModal() {
   } else {
     style = wxFD_SAVE | ((flags_ & OFN_OVERWRITEPROMPT) ? wxFD_OVERWRITE_PROMPT : 0);
   }
-  Chooser chooser(parent_, Title(), wxString(), wxString::FromUTF8(fileName_), ToolkitFilter(filter_), style);
+  Chooser chooser(parent_, Title(), wxString::FromUTF8(folder_), wxString::FromUTF8(fileName_), ToolkitFilter(filter_),
+                  style);
   if (chooser.ShowModal() != wxID_OK) return 2;
   std::filesystem::path chosen(chooser.GetPath().fn_str().data());
   std::error_code ec;

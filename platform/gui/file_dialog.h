@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/win_types.h"
 
@@ -27,6 +28,9 @@ class CFileDialog {
   CFileDialog(BOOL bOpenFileDialog, const char* defExt, const char* fileName, DWORD flags, const char* filter,
               wxWindow* pParent);
 
+  // The folder the chooser opens in (the working folder when none is set).
+  void SetInitialFolder(std::string folder) { folder_ = std::move(folder); }
+
   // Runs the chooser modally. Returns 1 (IDOK) when a file was chosen, 2
   // (IDCANCEL) otherwise.
   int DoModal();
@@ -42,6 +46,7 @@ class CFileDialog {
   std::string fileName_;
   DWORD flags_;
   std::string filter_;
+  std::string folder_;
   wxWindow* parent_;
   std::string path_;
 };

@@ -25,6 +25,7 @@ int MessageBoxUnicode(wxWindow* owner, const wxString& text, const wxString& cap
     case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
     default: break;
   }
+  if ((type & MB_DEFBUTTON2) != 0) style |= (style & wxYES_NO) == wxYES_NO ? wxNO_DEFAULT : wxCANCEL_DEFAULT;
   // A box with an icon is drawn by wxWidgets itself: GTK 3's own message
   // box shows no icon any more, which is right only for a box without one.
   std::unique_ptr<wxMessageDialogBase> box;
