@@ -12,6 +12,7 @@
 #include "platform/window_message.h"
 #include "recovery/scan_options.h"
 #include "recovery/scan_result.h"
+#include "settings/recovery_settings.h"
 
 // The worker's notifications, numbered from WM_APP.
 inline constexpr UINT WM_SCAN_STEP = WM_APP + 1;    // posted after each track ended with no stop or failure
@@ -39,6 +40,9 @@ class ScanHost {
   virtual int GetShowAdvancedCheck() = 0;
   // The window that receives WM_SCAN_STATUS, WM_SCAN_STEP and WM_SCAN_DONE.
   virtual HWND ScanWindow() = 0;
+  // The recovery settings the scan uses; null (the default): the
+  // application's, AfxGetApp(). Constant during a scan.
+  virtual const RecoverySettings* Settings() const { return nullptr; }
   // How the scan ended: called once, on the worker's thread, just before it
   // posts WM_SCAN_DONE, so the host reads it when that message arrives.
   virtual void SetScanResult(const ScanResult& result) = 0;

@@ -254,8 +254,9 @@ std::string FormatScanStatus(int head, int cylinder, int sector, std::int32_t by
 }
 
 UINT ScanThreadProc(void* /*param*/) {
-  RecoverySettings* app = AfxGetApp();
-  Scan scan(*g_pMainDlg, *app);
+  const RecoverySettings* settings = g_pMainDlg->Settings();
+  if (settings == nullptr) settings = AfxGetApp();
+  Scan scan(*g_pMainDlg, *settings);
   scan.Run();
   return 0;
 }

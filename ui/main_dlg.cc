@@ -13,8 +13,10 @@
 #include "platform/gui/string_table.h"
 #include "recovery/scan_worker.h"
 #include "res/resource.h"
+#include "settings/app_access.h"
 #include "ui/about_dlg.h"
 #include "ui/recovery_app.h"
+#include "ui/typed_characters.h"
 
 namespace {
 
@@ -132,6 +134,9 @@ void CMainDlg::OnStart() {
   m_editOutput->ChangeValue(wxString());
   m_bStopScan = 0;
   m_scanResult = ScanResult{};
+  if (const RecoverySettings* app = AfxGetApp()) {
+    m_scanSettings = m_scanOptions.encoding.codePage ? TypedCharactersIn(*app, *m_scanOptions.encoding.codePage) : *app;
+  }
   g_pMainDlg = this;
   m_pWorker = BeginWorker();
   if (m_pWorker == nullptr) {

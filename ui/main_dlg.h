@@ -56,6 +56,7 @@ class CMainDlg : public CDialog, public ScanHost {
   int GetShowAdvancedCheck() override;
   HWND ScanWindow() override { return &m_wndMessages; }
   void SetScanResult(const ScanResult& result) override { m_scanResult = result; }
+  const RecoverySettings* Settings() const override { return &m_scanSettings; }
 
   // Handles one window message on the UI thread: the worker's notifications
   // and the show-advanced query.
@@ -133,6 +134,9 @@ class CMainDlg : public CDialog, public ScanHost {
   DriveADescription m_driveA;  // what drive A: reads, taken when the dialog is made
   DiskGeometry m_geometry;     // drive A:'s, taken when the dialog is made
   ScanOptions m_scanOptions;  // the command line's, taken when the dialog is made
+  // The settings of the scan running, or of the last one: the application's,
+  // with the two typed texts in the code page the scan reads.
+  RecoverySettings m_scanSettings;
   CFile m_fileOutput;
   std::string m_strOutputPath;
   std::string m_strReplaceAgreed;  // the output path the user agreed to replace

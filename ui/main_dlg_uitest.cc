@@ -471,6 +471,38 @@ TEST_F(MainDlgTest, SelectOutputFileKeepsThePathUnlessAFileIsChosen) {
   EXPECT_EQ(std::filesystem::file_size(dir_ / "README"), 8u);  // choosing a file does not touch it
 }
 
+// What is typed in Advanced Options is characters: a scan that reads the
+// disk in a code page ignores the character typed, not the one its
+// Windows-1252 byte stands for there.
+TEST(MainDlgCodePage, TypedCharactersAreReadAsCharactersInTheScansCodePage) {
+  ScanOptions cp437;
+  cp437.encoding = *TextEncodingByName("cp437");
+  ConfigureScan(cp437);
+  auto disk = std::make_shared<FakeSectorSource>();
+  disk->WriteAt(0, "caf\x82 \xE9ta ");  // CP437: "café Θta "
+  disk->InstallAsDriveA();
+  RecoverySettings& app = GetRecoveryApp();
+  const RecoverySettings before = app;
+  app = RecoverySettings{};
+  app.IgnoreChars = "\xE9";  // é, as Advanced Options stores it (Windows-1252)
+  ScopedTempDir dir;
+  {
+    CMainDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    ShowOnScreen(&dlg);
+    MainDlgTestAccess::OutputPath(dlg) = dir / "out.txt";
+    ASSERT_TRUE(ClickButton(&dlg, IDC_START));
+    ASSERT_TRUE(PumpUntil([&] { return MainDlgTestAccess::Worker(dlg) == nullptr; }));
+    dlg.Hide();
+  }
+  app = before;
+  ConfigureScan(ScanOptions{});
+  SetDriveASourceFactoryForTesting(nullptr);
+  const std::string text = ReadWholeFile(dir / "out.txt").substr(kBannerLength);
+  EXPECT_EQ(text.find("caf"), std::string::npos) << "the word with é was not ignored: " << text;
+  EXPECT_NE(text.find("\u0398ta"), std::string::npos) << "the word with \u0398 was ignored: " << text;
+}
+
 TEST(MainDlgResources, MissingIconClipOrStringLeaveThoseBlankAndTheDialogWorking) {
   const std::string res = std::string(SCRIVLET_SOURCE_DIR) + "/res/";
   const struct {
