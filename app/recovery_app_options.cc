@@ -32,6 +32,7 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::
 }  // namespace
 
 bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, std::string* error) {
+  bool imageGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -64,19 +65,27 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& options, 
       case SourceOptionKind::kNone:
         break;
     }
+    // One argument that is no option names drive A:'s image, as --drive-a
+    // does: a file manager opening an image with the program gives it so.
+    if (arg.rfind("-", 0) != 0 && !imageGiven && options.source.drive.path.empty()) {
+      options.source.drive.path = arg;
+      imageGiven = true;
+      continue;
+    }
     return Fail(error, arg.rfind("-", 0) == 0 ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'");
   }
   return true;
 }
 
 std::string AppUsage() {
-  return "Usage: scrivlet [--drive-a PATH] [OPTION]...\n"
+  return "Usage: scrivlet [--drive-a PATH | IMAGE] [OPTION]...\n"
          "Recovers the text of a damaged floppy disk in drive A:, sector by sector,\n"
          "into a text file of your choice.\n"
          "\n"
          "  --drive-a=PATH        read drive A: from PATH: a disk image file or a block\n"
          "                        device (default: /dev/fd0, else the first removable\n"
-         "                        device holding exactly 2,880 sectors of 512 bytes)\n" +
+         "                        device holding exactly 2,880 sectors of 512 bytes);\n"
+         "                        IMAGE alone does the same\n" +
          SourceOptionsUsage() +
          "  --help                show this help and exit\n"
          "  --version             show the version and exit\n"

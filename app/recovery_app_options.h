@@ -1,5 +1,5 @@
 // The desktop program's command line:
-//   scrivlet [--drive-a PATH] [SOURCE OPTION]... | --help | --version
+//   scrivlet [--drive-a PATH | IMAGE] [SOURCE OPTION]... | --help | --version
 // with the source options both front ends take (app/source_options.h).
 // Options take their value as the next argument or after '='.
 #pragma once

@@ -24,7 +24,11 @@ TEST(AppOptions, ParsesTheDriveAndMapfileAndRefusesTheRest) {
       {{"--drive-a"}, false, "", "", false, false, "option '--drive-a' needs a value"},
       {{"--mapfile"}, false, "", "", false, false, "option '--mapfile' needs a value"},
       {{"--frobnicate"}, false, "", "", false, false, "unknown option '--frobnicate'"},
-      {{"disk.img"}, false, "", "", false, false, "unexpected argument 'disk.img'"},
+      // An image alone is drive A:, as a file manager gives it; one only.
+      {{"disk.img"}, true, "disk.img", "", false, false, ""},
+      {{"disk.img", "--mapfile=d.map"}, true, "disk.img", "d.map", false, false, ""},
+      {{"a.img", "b.img"}, false, "", "", false, false, "unexpected argument 'b.img'"},
+      {{"--drive-a=a.img", "b.img"}, false, "", "", false, false, "unexpected argument 'b.img'"},
       {{"--mapfile="}, false, "", "", false, false, "--mapfile needs a file name"},
       {{"--read-every-sector=yes"}, false, "", "", false, false, "--read-every-sector takes no value"},
   };
