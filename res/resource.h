@@ -5,6 +5,7 @@
 #define IDD_ABOUTBOX 100
 #define IDD_MAIN 102
 #define IDD_ADVANCED 129
+#define IDD_DRIVE_A 130
 
 // Strings
 #define IDS_ABOUTBOX 101
@@ -15,6 +16,9 @@
 #define IDS_DRIVE_A_UNREADABLE 204
 #define IDS_DRIVE_A_MAPFILE 205
 #define IDS_NO_DRIVE_A 206
+#define IDS_FORMAT_BY_CONTENT 207
+#define IDS_READING_KEEP_DAMAGED 208
+#define IDS_READING_EVERY_SECTOR 209
 
 // Icon and animation clip
 #define IDR_MAINFRAME 128
@@ -37,6 +41,18 @@
 #define IDC_HELP_BUTTON 1024
 #define IDC_OUTPUT_FILE 1025
 #define IDC_DRIVE_A_TEXT 1026
+#define IDC_DRIVE_A 1027
+
+// Drive A controls
+#define IDC_SOURCE 1030
+#define IDC_BROWSE_SOURCE 1031
+#define IDC_FORMAT 1032
+#define IDC_MAPFILE 1033
+#define IDC_BROWSE_MAPFILE 1034
+#define IDC_KEEP_DAMAGED 1035
+#define IDC_EVERY_SECTOR 1036
+#define IDC_ENCODING 1037
+#define IDC_WRITE_MAPFILE 1038
 
 // Advanced Options controls
 #define IDC_APPLY_PRESET 1008

@@ -31,11 +31,13 @@ CMainDlg::CMainDlg(wxWindow* pParent)
       m_driveA(DescribeDriveA()),
       m_geometry(m_driveA.geometry),
       m_scanOptions(ScanConfiguration()),
+      m_strWriteMapfile(m_scanOptions.writeMapfile),
       m_hIcon(GetRecoveryApp().LoadIcon(IDR_MAINFRAME)),
       m_wndMessages(*this, GetRecoveryApp().UiMessageThread()) {
   Bind(wxEVT_PAINT, &CMainDlg::OnPaint, this);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStart(); }, IDC_START);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdvanced(); }, IDC_ADVANCED);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDriveA(); }, IDC_DRIVE_A);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSelectOutput(); }, IDC_SELECT_OUTPUT);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnHelpButton(); }, IDC_HELP_BUTTON);
 }
@@ -60,6 +62,7 @@ void CMainDlg::DoDataExchange(CDataExchange* pDX) {
   DDX_Control(pDX, IDC_PROGRESS, m_progress);
   DDX_Control(pDX, IDC_OUTPUT_FILE, m_txtOutputFile);
   DDX_Control(pDX, IDC_DRIVE_A_TEXT, m_txtDriveA);
+  DDX_Control(pDX, IDC_DRIVE_A, m_btnDriveA);
   DDX_Check(pDX, IDC_SHOW_ADVANCED, m_bShowAdvanced);
   DDX_Text(pDX, IDC_OUTPUT, m_strOutputText);
 }
@@ -86,6 +89,7 @@ BOOL CMainDlg::OnInitDialog() {
 
   ShowOutputFile();
   ShowDriveA();
+  AcceptDroppedImages();
   return TRUE;
 }
 
@@ -134,6 +138,7 @@ void CMainDlg::OnStart() {
   m_editOutput->ChangeValue(wxString());
   m_bStopScan = 0;
   m_scanResult = ScanResult{};
+  m_scanOptions.writeMapfile = MapfileToWrite(m_strOutputPath);
   if (const RecoverySettings* app = AfxGetApp()) {
     m_scanSettings = m_scanOptions.encoding.codePage ? TypedCharactersIn(*app, *m_scanOptions.encoding.codePage) : *app;
   }
@@ -182,7 +187,7 @@ void CMainDlg::EnableScanControls(bool enable) {
   if (!enable) {
     const wxWindow* focus = wxWindow::FindFocus();
     if (focus == nullptr || focus == m_btnAdvanced || focus == m_chkShowAdvanced || focus == m_btnClose ||
-        focus == m_btnSelectOutput) {
+        focus == m_btnSelectOutput || focus == m_btnDriveA) {
       m_btnStart->SetFocus();
     }
   }
@@ -190,6 +195,7 @@ void CMainDlg::EnableScanControls(bool enable) {
   m_chkShowAdvanced->Enable(enable);
   m_btnClose->Enable(enable);
   m_btnSelectOutput->Enable(enable);
+  m_btnDriveA->Enable(enable);
 }
 
 LRESULT CMainDlg::OnScanStatus(WPARAM wParam, LPARAM lParam) {

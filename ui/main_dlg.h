@@ -1,13 +1,15 @@
 // CMainDlg: the program's main window. The user chooses the output file,
 // starts and stops a scan of drive A:, and watches it through the animation,
 // the progress bar (one step per track) and the output panel (status texts
-// and the final summary). It opens Advanced Options, the help book and the
-// About box (from the window menu).
+// and the final summary). It shows what drive A: reads and where the text
+// goes, and opens Drive A (what is read and how), Advanced Options, the help
+// book and the About box (from the window menu). An image dropped on it
+// becomes drive A:.
 //
 // The dialog owns the scan state and is the scan worker's ScanHost. It is in
 // one of three states: Idle (no worker), Scanning (a worker, stop flag 0) and
 // Stop requested (a worker, stop flag 1). While a worker runs, Advanced, the
-// show-advanced box, Close and Select Output File are disabled. The worker
+// show-advanced box, Close, Select Output File and Drive A are disabled. The worker
 // reports through window messages to the dialog's message window, handled on
 // the UI thread from any modal loop. However the dialog ends (Close, Escape,
 // the close box, the window menu), a running worker is asked to stop and the
@@ -58,6 +60,11 @@ class CMainDlg : public CDialog, public ScanHost {
   void SetScanResult(const ScanResult& result) override { m_scanResult = result; }
   const RecoverySettings* Settings() const override { return &m_scanSettings; }
 
+  // An image dropped on the window: it becomes drive A: (recognised by its
+  // content, without a mapfile) when it can be read and no scan runs; a
+  // message box says why not when it cannot be. True when it was taken.
+  bool OnDropImage(const std::string& path);
+
   // Handles one window message on the UI thread: the worker's notifications
   // and the show-advanced query.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -74,6 +81,8 @@ class CMainDlg : public CDialog, public ScanHost {
   LRESULT OnScanDone(WPARAM wParam, LPARAM lParam);
   LRESULT OnScanStatus(WPARAM wParam, LPARAM lParam);
   void OnAdvanced();
+  // Drive A: what drive A: reads and how scans read it (CDriveADlg).
+  void OnDriveA();
   void OnSelectOutput();
   void OnHelpButton();
 
@@ -122,6 +131,14 @@ class CMainDlg : public CDialog, public ScanHost {
   void ShowDriveA();
   // Whether there is a drive A: to read; says so in a message box when not.
   bool DriveAPresent();
+  // Takes what drive A: reads afresh (after it changed): description,
+  // layout, progress range, the line that shows it.
+  void RefreshDriveA();
+  // Makes images dropped on the window drive A:.
+  void AcceptDroppedImages();
+  // The mapfile a scan writing `outputPath` writes: the command line's, or
+  // one beside the output file when the profile says so; empty: none.
+  std::string MapfileToWrite(const std::string& outputPath) const;
   // The output panel's text, including a status text not shown yet.
   wxString GetPanelText() const;
   // Sets the panel's text; the control shows it when the event loop next
@@ -133,7 +150,8 @@ class CMainDlg : public CDialog, public ScanHost {
   std::unique_ptr<CWinThread> m_pWorker;
   DriveADescription m_driveA;  // what drive A: reads, taken when the dialog is made
   DiskGeometry m_geometry;     // drive A:'s, taken when the dialog is made
-  ScanOptions m_scanOptions;  // the command line's, taken when the dialog is made
+  ScanOptions m_scanOptions;  // the configured ones, taken when the dialog is made
+  std::string m_strWriteMapfile;  // the command line's --write-mapfile; empty: none
   // The settings of the scan running, or of the last one: the application's,
   // with the two typed texts in the code page the scan reads.
   RecoverySettings m_scanSettings;
@@ -151,6 +169,7 @@ class CMainDlg : public CDialog, public ScanHost {
   CAnimateCtrl* m_animate = nullptr;
   wxButton* m_btnAdvanced = nullptr;
   wxButton* m_btnStart = nullptr;
+  wxButton* m_btnDriveA = nullptr;
   CProgressCtrl* m_progress = nullptr;
   wxStaticText* m_txtOutputFile = nullptr;
   wxStaticText* m_txtDriveA = nullptr;

@@ -27,9 +27,9 @@ int FocusedId() {
 }
 
 TEST(MainDlgFocus, StartsOnTheOutputPanelAndTabWalksTheTemplatesTabStops) {
-  // The buttons at the bottom left to right: Start, Close, Advanced.
-  const std::vector<int> tabStops = {IDC_OUTPUT, IDC_SHOW_ADVANCED, IDC_HELP_BUTTON, IDC_SELECT_OUTPUT,
-                                     IDC_START,  IDOK,              IDC_ADVANCED};
+  // The buttons at the bottom left to right: Drive A, Start, Close, Advanced.
+  const std::vector<int> tabStops = {IDC_OUTPUT,  IDC_SHOW_ADVANCED, IDC_HELP_BUTTON, IDC_SELECT_OUTPUT,
+                                     IDC_DRIVE_A, IDC_START,         IDOK,            IDC_ADVANCED};
   Watchdog watchdog(30s, "walking the main dialog's tab stops");
   CMainDlg dlg;
   int first = 0;

@@ -66,7 +66,7 @@ void CMainDlg::OnSelectOutput() {
 
 bool CMainDlg::AcceptOutputPath(const std::string& path) {
   std::string why;
-  if (!CheckScanOutputs(path, m_scanOptions.writeMapfile, &why) || !CheckFileWritable(path, &why)) {
+  if (!CheckScanOutputs(path, MapfileToWrite(path), &why) || !CheckFileWritable(path, &why)) {
     Box(this, FromPath(why), MB_ICONERROR);
     return false;
   }
@@ -109,6 +109,13 @@ void CMainDlg::ShowDriveA() {
       about += ", " + AfxFormatString(IDS_DRIVE_A_MAPFILE, {FromPath(NameOf(mapfile))});
       aboutTip += ", " + AfxFormatString(IDS_DRIVE_A_MAPFILE, {FromPath(Absolute(mapfile))});
     }
+    // How scans read it, where that is not the classic way.
+    wxString reading;
+    if (m_scanOptions.keepDamaged) reading += ", " + AfxFormatString(IDS_READING_KEEP_DAMAGED, {});
+    if (m_scanOptions.readEverySector) reading += ", " + AfxFormatString(IDS_READING_EVERY_SECTOR, {});
+    if (!m_scanOptions.encoding.IsBytes()) reading += ", " + FromPath(TextEncodingName(m_scanOptions.encoding));
+    about += reading;
+    aboutTip += reading;
     text = AfxFormatString(IDS_DRIVE_A, {FromPath(NameOf(m_driveA.path)), FromPath(m_driveA.kind), about});
     tip = AfxFormatString(IDS_DRIVE_A, {FromPath(Absolute(m_driveA.path)), FromPath(m_driveA.kind), aboutTip});
   }

@@ -78,8 +78,8 @@ void UseSlowDisk(std::chrono::microseconds perRead) {
 std::string Label(wxWindow* dialog, int id) { return dialog->FindWindow(id)->GetLabel().utf8_string(); }
 bool Enabled(wxWindow* dialog, int id) { return dialog->FindWindow(id)->IsEnabled(); }
 
-// Advanced, the show-advanced box, Close and Select Output File.
-constexpr int kScanLocked[] = {IDC_ADVANCED, IDC_SHOW_ADVANCED, IDOK, IDC_SELECT_OUTPUT};
+// Advanced, the show-advanced box, Close, Select Output File and Drive A.
+constexpr int kScanLocked[] = {IDC_ADVANCED, IDC_SHOW_ADVANCED, IDOK, IDC_SELECT_OUTPUT, IDC_DRIVE_A};
 
 class MainDlgTest : public ::testing::Test {
  protected:
@@ -129,6 +129,7 @@ TEST_F(MainDlgTest, TemplatePlacesTheControlsInTabOrder) {
       {IDC_PROGRESS, "progress", "", 10, 150, 270, 15},
       {IDC_HELP_BUTTON, "button", "&Help", 200, 13, 75, 15},
       {IDC_SELECT_OUTPUT, "button", "S&elect Output File", 200, 30, 75, 15},
+      {IDC_DRIVE_A, "button", "&Drive A...", 30, 170, 55, 15},
       {IDC_START, "button", "&Start", 90, 170, 55, 15},
       {IDOK, "button", "&Close", 150, 170, 60, 14},
       {IDC_ADVANCED, "button", "&Advanced...", 215, 170, 60, 15},

@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/recovery_app_options.h"
+#include "media/drive_a.h"
+#include "recovery/scan_options.h"
 #include "platform/gui/dialog_template.h"
 #include "platform/registry_profile.h"
 #include "res/resource.h"
@@ -117,6 +120,50 @@ TEST_F(RecoveryAppTest, StoredValuesAreLoadedAsTheyAreAndWrittenBackUnchanged) {
     EXPECT_EQ(loadedByDialog, odd);
     EXPECT_EQ(StoredSettings(), odd);
   }
+}
+
+// How scans read the disk comes from the profile, except where the command
+// line says otherwise for this run; what the run ends with is saved.
+TEST_F(RecoveryAppTest, ScanOptionsComeFromTheProfileUnlessTheCommandLineGivesThem) {
+  const struct {
+    const char* name;
+    std::set<std::string> given;
+    ScanOptions commandLine;
+    bool keep;
+    const char* encoding;
+  } cases[] = {
+      {"nothing given", {}, ScanOptions{}, true, "cp437"},
+      {"--encoding=macroman given", {"--encoding"}, ScanOptions{false, false, "", TextEncoding::Page(CodePage::kMacRoman)},
+       true, "macroman"},
+      {"--damaged-sectors=skip given", {"--damaged-sectors"}, ScanOptions{}, false, "cp437"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegistryProfile profile = OurProfile();
+    DesktopSettings stored;
+    stored.keepDamaged = true;
+    stored.encoding = TextEncoding::Page(CodePage::kCp437);
+    SaveDesktopSettings(profile, stored);
+    ConfigureScan(c.commandLine);
+    GetRecoveryApp().SetGivenOptions(c.given);
+    ScanOptions during;
+    bool driveKeeps = false;
+    RunProgram([&](CMainDlg& d) {
+      during = ScanConfiguration();
+      driveKeeps = DriveAConfiguration().media.keepDamaged;
+      SendKey(&d, WXK_ESCAPE);
+    });
+    EXPECT_EQ(during.keepDamaged, c.keep);
+    EXPECT_EQ(driveKeeps, c.keep);
+    EXPECT_EQ(TextEncodingName(during.encoding), c.encoding);
+    DesktopSettings saved;
+    LoadDesktopSettings(OurProfile(), saved);
+    EXPECT_EQ(saved.keepDamaged, c.keep);
+    EXPECT_EQ(TextEncodingName(saved.encoding), c.encoding);
+  }
+  GetRecoveryApp().SetGivenOptions({});
+  ConfigureScan(ScanOptions{});
+  ConfigureDriveA(DriveAConfig{});
 }
 
 TEST_F(RecoveryAppTest, ADialogThatCannotBeCreatedStillSavesTheSettings) {

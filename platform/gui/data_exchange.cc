@@ -5,6 +5,7 @@
 #include <string>
 
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/log.h>
 #include <wx/textentry.h>
 #include <wx/window.h>
@@ -155,6 +156,29 @@ void DDX_TextBytes(CDataExchange* pDX, int nIDC, std::string& value) {
     if (!WxToAnsiExact(entry->GetValue(), value, &unmapped)) return pDX->FailUnicode(UnmappedCharacterMessage(unmapped));
   } else {
     entry->ChangeValue(AnsiToWx(value));
+  }
+}
+
+void DDX_FileName(CDataExchange* pDX, int nIDC, std::string& value) {
+  wxTextEntry* entry = PrepareText(pDX, nIDC);
+  if (entry == nullptr) return;
+  if (pDX->m_bSaveAndValidate) {
+    value = entry->GetValue().utf8_string();
+  } else {
+    entry->ChangeValue(wxString::FromUTF8(value));
+  }
+}
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
+  if (pDX->Failed()) return;
+  wxWindow* window = pDX->PrepareCtrl(nIDC);
+  if (window == nullptr) return;
+  auto* list = dynamic_cast<wxChoice*>(window);
+  if (list == nullptr) return pDX->FailSilently(nIDC);
+  if (pDX->m_bSaveAndValidate) {
+    index = list->GetSelection();
+  } else {
+    list->SetSelection(index >= 0 && index < static_cast<int>(list->GetCount()) ? index : wxNOT_FOUND);
   }
 }
 

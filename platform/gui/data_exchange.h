@@ -89,6 +89,10 @@ void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value);
 // no Windows-1252 byte fails with UnmappedCharacterMessage (the member keeps
 // its old value). So a value shown and read back unedited keeps every byte.
 void DDX_TextBytes(CDataExchange* pDX, int nIDC, std::string& value);
+// A text field and a file name (UTF-8, as the system names files).
+void DDX_FileName(CDataExchange* pDX, int nIDC, std::string& value);
+// A drop-down list and the index of its selected entry (-1: none).
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
 // A text field and an integer, shown in decimal; from the control, text that
 // is not a whole number fails with kWholeNumberMessage, and a whole number
 // beyond int is marked beyond range for the DDV_MinMaxInt that follows (the
