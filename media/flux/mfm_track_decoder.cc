@@ -22,13 +22,16 @@ constexpr std::size_t kDataSearchCells = 80 * kMfmCellsPerByte;
 // Confidence lost by a byte for each MFM rule its cells break, and for a
 // transition far from its cell's centre (in 128ths of a cell).
 constexpr int kViolationCost = 6;
-// The most clock cells of a field that may break the MFM rule for its CRC
-// to be believed. A transition lost or added here and there leaves the
-// data whole; a stretch of cells read a cell out of step breaks the rule
-// all along, and its bytes pass the CRC once in 65,536 all the same.
-constexpr int kMostViolations = 2;
 constexpr int kLateTransitionCost = 4;
 constexpr std::uint8_t kLateTransition = 40;
+static_assert(kCleanByte - kLateTransitionCost == kRuleKeptByte && kCleanByte - kViolationCost < kRuleKeptByte);
+// The most clock cells of a field that may break the MFM rule for its CRC
+// to be believed. Cells read out of step break the rule, and their bytes
+// pass the CRC once in 65,536 all the same: of two such fields met reading
+// 200,000 sectors through heavy jitter, one broke the rule in two cells
+// only. A transition lost from an otherwise whole field costs it too; the
+// other revolutions usually read it.
+constexpr int kMostViolations = 0;
 
 class TrackDecoder {
  public:

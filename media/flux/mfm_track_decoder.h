@@ -2,8 +2,7 @@
 // marks with their missing clock bit, the ID fields (C, H, R, N) and the
 // data fields (marks F8 to FB: FB normal, F8 deleted), each checked with
 // its CRC-16 and against the MFM rule for clock cells: a field that breaks
-// the rule in more than a couple of cells was misread, even when its CRC
-// happens to pass.
+// the rule was misread, even when its CRC happens to pass.
 #pragma once
 
 #include <cstddef>
@@ -45,8 +44,11 @@ struct DecodedSector {
 };
 
 // The confidence of a byte whose cells broke no MFM rule and whose
-// transitions lay close to their cells' centres.
+// transitions lay close to their cells' centres; and the least confidence
+// of a byte whose cells broke no MFM rule, its transitions wherever they
+// lay. A byte that broke the rule has less.
 inline constexpr std::uint8_t kCleanByte = 16;
+inline constexpr std::uint8_t kRuleKeptByte = 12;
 
 struct DecodedTrack {
   std::vector<DecodedSector> sectors;  // in the order met on the track

@@ -47,6 +47,14 @@ std::uint8_t VoteMark(std::span<const FieldCopy> copies, std::size_t length) {
       ->first;
 }
 
+// True when some copy of `length` bytes read byte `i` as `value` without
+// breaking the MFM rule.
+bool ReadWithinTheRule(std::span<const FieldCopy> copies, std::size_t length, std::size_t i, std::uint8_t value) {
+  return std::any_of(copies.begin(), copies.end(), [&](const FieldCopy& c) {
+    return c.bytes.size() == length && c.bytes[i] == value && ConfidenceOf(c, i) >= kRuleKeptByte;
+  });
+}
+
 // The bit of the field (counting the mark byte as byte 0, most significant
 // bit first) whose single error gives `syndrome`, or -1 when none does.
 long SingleBitError(std::uint16_t syndrome, std::size_t fieldBits) {
@@ -70,6 +78,7 @@ VoteResult VoteAcrossRevolutions(std::span<const FieldCopy> copies, bool repair)
   result.bytes.assign(length, 0);
   std::vector<bool> contested(length * 8, false);
   bool poorEverywhere = false;
+  bool ruleKept = true;  // each voted byte as some copy read it with no MFM rule broken
   for (std::size_t i = 0; i < length; ++i) {
     std::uint8_t best = 0;
     for (const FieldCopy& c : copies) {
@@ -100,9 +109,11 @@ VoteResult VoteAcrossRevolutions(std::span<const FieldCopy> copies, bool repair)
       }
     }
     result.bytes[i] = static_cast<std::uint8_t>(value);
+    ruleKept = ruleKept && ReadWithinTheRule(copies, length, i, result.bytes[i]);
   }
   const std::uint16_t syndrome = FieldCrc(result.mark, result.bytes);
-  result.crcOk = syndrome == 0;
+  result.crcOk = syndrome == 0 && ruleKept;
+  if (syndrome == 0) return result;
   const std::size_t fieldBits = (length + 1) * 8;  // the mark byte and the field
   if (result.crcOk || !repair || result.contestedBits == 0 || result.contestedBits > kMaxContestedBitsForRepair ||
       poorEverywhere || fieldBits >= kLongestRepairableBits) {
@@ -113,7 +124,8 @@ VoteResult VoteAcrossRevolutions(std::span<const FieldCopy> copies, bool repair)
   const auto fieldBit = static_cast<std::size_t>(bit) - 8;
   if (!contested[fieldBit]) return result;  // every copy agrees there: not a bit the disk left in doubt
   result.bytes[fieldBit / 8] ^= static_cast<std::uint8_t>(0x80 >> (fieldBit % 8));
-  result.crcOk = FieldCrc(result.mark, result.bytes) == 0;
+  result.crcOk = FieldCrc(result.mark, result.bytes) == 0 && ruleKept &&
+                 ReadWithinTheRule(copies, length, fieldBit / 8, result.bytes[fieldBit / 8]);
   result.repaired = result.crcOk;
   if (!result.crcOk) result.bytes[fieldBit / 8] ^= static_cast<std::uint8_t>(0x80 >> (fieldBit % 8));
   return result;

@@ -40,5 +40,8 @@ inline constexpr std::size_t kMaxContestedBitsForRepair = 4;
 // repaired. A one-bit repair is never wrong when the voted field held one
 // or two wrong bits; with three or more wrong bits, all but the disputed
 // one wrong on every copy, it can be, about once in 32,768 such fields per
-// disputed bit. A result is crcOk only when its bytes pass the CRC.
+// disputed bit. A result is crcOk only when its bytes pass the CRC and
+// each of them is one that some copy read without breaking the MFM rule
+// (confidence kRuleKeptByte or more): the CRC alone passes one misreading
+// in 65,536.
 VoteResult VoteAcrossRevolutions(std::span<const FieldCopy> copies, bool repair);

@@ -88,6 +88,14 @@ TEST(RevolutionVoteTest, Scenarios) {
        {{Flipped(good, {333}), 4}, {Flipped(good, {333}), 4}, {good, 4}},
        Outcome::kStillDamaged,
        Flipped(good, {333})},
+      // The CRC passes one misreading in 65,536: bytes every copy read
+      // breaking the MFM rule are not believed for it.
+      {"a lone copy that broke the MFM rule, its CRC passing", {{good, 4}}, Outcome::kStillDamaged, good},
+      {"copies that broke the rule outvoting one that kept it",
+       {{good, 10}, {good, 10}, {Flipped(good, {9}), kRuleKeptByte}},
+       Outcome::kStillDamaged,
+       good},
+      {"a copy that kept the rule backing the vote", {{good, 4}, {good, kRuleKeptByte}}, Outcome::kVotedClean, good},
       {"no repair past the disputed-bit limit",
        {{Flipped(good, {333, 10, 20})}, {Flipped(good, {333, 30, 40})}, {good}},
        Outcome::kStillDamaged,
