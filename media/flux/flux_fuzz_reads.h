@@ -14,7 +14,7 @@ inline void ReadSomeOfEverything(std::unique_ptr<FluxImage> image) {
   if (!image) return;
   constexpr int kTracks = 4, kSectors = 4, kAttempts = 3;
   std::string error;
-  auto source = FluxSectorSource::Open(std::move(image), "fuzz", true, &error);
+  auto source = FluxSectorSource::Open(std::move(image), "fuzz", true, &error, 0);  // one thread: every input alike
   if (!source) return;
   const DiskGeometry g = source->Geometry();
   std::vector<std::uint8_t> out(g.BytesPerSector);

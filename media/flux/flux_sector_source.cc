@@ -5,18 +5,12 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <thread>
 #include <utility>
 
-#include "media/flux/clock_fit.h"
 
 namespace {
 
-// What each revolution is read with beyond its index: enough for a 512-byte
-// sector at 250 kbit/s or a 1,024-byte one at 500 kbit/s written across it.
-constexpr double kFollowNs = 25e6;
-// The most cells one revolution may give (a 200 ms turn at 500 kbit/s is
-// 200,000): more is a broken recording, not a disk.
-constexpr std::size_t kMaxCells = std::size_t{1} << 19;
 // Tracks looked at to learn the layout: the first ones the image holds
 // (three cylinders of a two-sided disk), then, if they hold no sector, one
 // in this many of the others across the disk, then all the rest.
@@ -113,9 +107,12 @@ FluxSectorSource::FluxSectorSource(std::unique_ptr<FluxImage> image, bool keepDa
     : image_(std::move(image)), keepDamaged_(keepDamaged) {}
 
 std::unique_ptr<FluxSectorSource> FluxSectorSource::Open(std::unique_ptr<FluxImage> image, const std::string& path,
-                                                         bool keepDamaged, std::string* error) {
+                                                         bool keepDamaged, std::string* error, int decodingThreads) {
   std::unique_ptr<FluxSectorSource> source(new FluxSectorSource(std::move(image), keepDamaged));
   if (!source->LearnLayout(path, error)) return nullptr;
+  int threads = decodingThreads;
+  if (threads < 0) threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, kMostDecodingThreads);
+  if (threads > 0) source->prefetcher_ = std::make_unique<TrackPrefetcher>(*source->image_, source->imageLock_, threads);
   return source;
 }
 
@@ -255,13 +252,6 @@ void FluxSectorSource::Forget() {
   oldest.votes.clear();
 }
 
-DecodedTrack FluxSectorSource::Separate(const Track& track, std::span<const std::uint32_t> flux, std::size_t own) {
-  cells_.clear();
-  DataSeparator separator(*track.cells);
-  const std::size_t ownCells = separator.Run(flux, revolution_.tickNs, own, cells_, kMaxCells);
-  return DecodeMfmTrack(cells_, ownCells);
-}
-
 bool FluxSectorSource::Blank(std::uint16_t cylinder, std::uint16_t head) {
   Track& t = TrackAt(cylinder, head);
   if (!t.blank) {
@@ -283,60 +273,32 @@ const DecodedTrack* FluxSectorSource::Decode(std::uint16_t cylinder, std::uint16
   Keep(index);
   ++revolutionsDecoded_;
   if (revolution > 0) ++laterRevolutionsDecoded_;
-  if (!image_->ReadRevolution(cylinder, head, revolution, kFollowNs, revolution_)) {
-    slot.emplace();
-    return &*slot;
+  std::optional<DecodedRevolution> decoded;
+  if (revolution == 0 && prefetcher_) decoded = prefetcher_->Take(cylinder, head);
+  if (!decoded) decoded = decoder_.Decode(*image_, imageLock_, cylinder, head, revolution, t.cells, expectedSectors_);
+  if (!t.cells) t.cells = decoded->cells;
+  if (t.revolutionNs == 0) {
+    t.nominalCellNs = decoded->nominalCellNs;
+    t.revolutionNs = decoded->revolutionNs;
   }
-  if (revolution_.kind == TrackRevolution::Kind::kCells) {
-    const std::size_t own = std::min(revolution_.own, revolution_.cells.size());
-    if (t.revolutionNs == 0) {
-      t.revolutionNs = static_cast<double>(own) * revolution_.cellNs;
-      t.nominalCellNs = revolution_.cellNs;
-    }
-    slot = DecodeMfmTrack(revolution_.cells, own);
-    return &*slot;
-  }
-  const std::span<const std::uint32_t> flux = revolution_.flux;
-  const std::size_t own = std::min(revolution_.own, flux.size());
-  if (!t.cells) {
-    t.cells = EstimateCellLength(flux.first(own), revolution_.tickNs);
-    t.nominalCellNs = t.cells->nominalNs;
-    t.revolutionNs = std::accumulate(flux.begin(), flux.begin() + static_cast<std::ptrdiff_t>(own), 0.0) *
-                     revolution_.tickNs;
-  }
-  // What follows the revolution is separated too only for a sector written
-  // across the index.
-  slot = Separate(t, flux.first(own), own);
-  if (slot->cutOff && own < flux.size()) slot = Separate(t, flux, own);
-  // Where the loop left a sector unread, the clock fitted to the whole
-  // revolution may read it.
-  if (LeftUnread(*slot)) {
-    cells_.clear();
-    const std::size_t ownCells = clockFit_.Run(flux, revolution_.tickNs, own, *t.cells, cells_, kMaxCells);
-    Merge(*slot, DecodeMfmTrack(cells_, ownCells));
-  }
+  slot = std::move(decoded->track);
+  if (revolution == 0 && prefetcher_) AskAhead(cylinder, head);
   return &*slot;
 }
 
-bool FluxSectorSource::LeftUnread(const DecodedTrack& track) const {
-  if (track.idMarks > track.sectors.size() || track.sectors.size() < expectedSectors_) return true;
-  return std::any_of(track.sectors.begin(), track.sectors.end(), [](const DecodedSector& s) { return !s.crcOk; });
-}
-
-void FluxSectorSource::Merge(DecodedTrack& into, DecodedTrack other) {
-  for (DecodedSector& s : other.sectors) {
-    const auto same = std::find_if(into.sectors.begin(), into.sectors.end(),
-                                   [&](const DecodedSector& known) { return known.id == s.id; });
-    if (same == into.sectors.end()) {
-      into.sectors.push_back(std::move(s));
-    } else if (!same->crcOk && (s.crcOk || (s.hasData && (!same->hasData || Clarity(s) > Clarity(*same))))) {
-      *same = std::move(s);
-    }
+void FluxSectorSource::AskAhead(std::uint16_t cylinder, std::uint16_t head) {
+  // The tracks after this one as a scan reads them: each head's cylinders
+  // in turn.
+  const std::uint16_t cylinders = geometry_.Cylinders;
+  int asked = 0;
+  for (std::size_t k = std::size_t{head} * cylinders + cylinder + 1;
+       k < std::size_t{geometry_.Heads} * cylinders && asked < 2 * prefetcher_->Threads(); ++k) {
+    const auto c = static_cast<std::uint16_t>(k % cylinders), h = static_cast<std::uint16_t>(k / cylinders);
+    Track& next = TrackAt(c, h);
+    if (next.revolutions == 0 || next.decoded[0]) continue;
+    ++asked;
+    prefetcher_->Ask(c, h, next.cells, expectedSectors_);
   }
-  std::sort(into.sectors.begin(), into.sectors.end(),
-            [](const DecodedSector& a, const DecodedSector& b) { return a.idCell < b.idCell; });
-  into.idMarks = std::max(into.idMarks, other.idMarks);
-  into.cutOff = into.cutOff || other.cutOff;
 }
 
 int FluxSectorSource::FirstRecord(std::uint16_t cylinder, std::uint16_t head) {

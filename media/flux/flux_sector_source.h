@@ -7,10 +7,10 @@
 // revolution reads cleanly is voted on across all of them (see
 // revolution_vote.h).
 //
-// A revolution is separated into cells by the data separator's loop; where
-// that leaves a sector unread, also with the clock fitted to the whole
-// revolution (clock_fit.h), and each sector is taken from whichever read
-// it better.
+// Each revolution is decoded by a RevolutionDecoder (revolution_decoder.h).
+// While the scan reads a track, the first revolutions of the tracks after
+// it are decoded in other threads (track_prefetcher.h): what is read, and
+// in what order, stays the same.
 //
 // Tracks are decoded when first asked for, and a revolution only when an
 // attempt or the vote needs it, in order: a sector read cleanly on an early
@@ -26,21 +26,26 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "media/disk_geometry.h"
-#include "media/flux/clock_fit.h"
 #include "media/flux/data_separator.h"
 #include "media/flux/flux_image.h"
 #include "media/flux/mfm_track_decoder.h"
+#include "media/flux/revolution_decoder.h"
 #include "media/flux/revolution_vote.h"
+#include "media/flux/track_prefetcher.h"
 #include "media/sector_source.h"
 
 // The most revolutions of a track that are read; a track recorded with
 // more is read as if it had these (SCP holds at most 255).
 inline constexpr int kMostRevolutions = 256;
+
+// The most threads that decode tracks ahead of a scan.
+inline constexpr int kMostDecodingThreads = 4;
 
 class FluxSectorSource final : public SectorSource {
  public:
@@ -57,8 +62,10 @@ class FluxSectorSource final : public SectorSource {
   // the disk's numbering is read by its own lowest record. Tracks the image
   // lacks read as sectors with no data. Null when no track holds an IBM PC
   // MFM sector; then `error` says so.
+  // `decodingThreads` threads decode tracks ahead of the scan (-1: one
+  // fewer than the cores, at most kMostDecodingThreads; 0: none).
   static std::unique_ptr<FluxSectorSource> Open(std::unique_ptr<FluxImage> image, const std::string& path,
-                                                bool keepDamaged, std::string* error);
+                                                bool keepDamaged, std::string* error, int decodingThreads = -1);
 
   DiskGeometry Geometry() const override { return geometry_; }
   SectorStatus ReadSector(std::uint16_t cylinder, std::uint16_t head, std::uint16_t sector, int attempt,
@@ -89,12 +96,8 @@ class FluxSectorSource final : public SectorSource {
   // for the later revolutions of a blank track.
   const DecodedTrack* Decode(std::uint16_t cylinder, std::uint16_t head, int revolution);
   bool Blank(std::uint16_t cylinder, std::uint16_t head);
-  DecodedTrack Separate(const Track& track, std::span<const std::uint32_t> flux, std::size_t own);
-  // True when `track` leaves a sector unread: one failed, an ID mark was
-  // damaged, or fewer sectors than the layout's were found.
-  bool LeftUnread(const DecodedTrack& track) const;
-  // Adds to `into` the sectors `other` read that `into` did not read as well.
-  static void Merge(DecodedTrack& into, DecodedTrack other);
+  // Asks for the tracks after (cylinder, head) to be decoded ahead.
+  void AskAhead(std::uint16_t cylinder, std::uint16_t head);
   // Notes that `track` holds decoded sectors, forgetting those of the
   // oldest track when more than a few do (all are kept while keepAll_).
   void Keep(std::size_t track);
@@ -112,9 +115,9 @@ class FluxSectorSource final : public SectorSource {
   std::deque<std::size_t> kept_;  // the tracks holding decoded sectors, oldest first
   bool keepAll_ = false;
   std::size_t expectedSectors_ = 0;  // a track's sectors, once the layout is learnt
-  TrackRevolution revolution_;  // reused between decodes
-  std::vector<std::uint8_t> cells_;
-  ClockFit clockFit_;
+  std::mutex imageLock_;  // the image is read by one thread at a time
+  RevolutionDecoder decoder_;
+  std::unique_ptr<TrackPrefetcher> prefetcher_;  // destroyed first: its threads read the image
   std::size_t revolutionsDecoded_ = 0;
   std::size_t laterRevolutionsDecoded_ = 0;
 };

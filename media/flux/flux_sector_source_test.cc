@@ -338,4 +338,47 @@ TEST(FluxSectorSourceTest, AnUnformattedTrackCostsAFewRevolutionsNotAll) {
   }
 }
 
+TEST(FluxSectorSourceTest, DecodingTracksAheadInThreadsReadsTheSame) {
+  const std::vector<std::uint8_t> disk = TextDisk();
+  const auto layout = *LayoutForImageSize(disk.size());
+  // More tracks than are sampled to learn the layout or kept decoded.
+  constexpr std::uint16_t kDamagedCylinders = 8;
+  FluxRenderOptions options;
+  options.jitterNs = 100;  // the loop fails now and then: the fitted clock is used too
+  options.seed = 12;
+  FixedRandom random(12);
+  const DamageMap damage = PlanDamage(SectorsOf(layout, 0, kDamagedCylinders - 1), DamageCounts{8, 4, 4, 2},
+                                      options.revolutions, kSector, random);
+  for (FluxFormat format : {FluxFormat::kScp, FluxFormat::kKryoFlux}) {
+    for (bool keep : {false, true}) {
+      std::vector<Reading> readings[2];
+      for (int threads : {0, 3}) {
+        std::string error;
+        auto source = FluxSectorSource::Open(RenderImage(disk, format, kDamagedCylinders, damage, options).image,
+                                             "disk", keep, &error, threads);
+        ASSERT_TRUE(source) << error;
+        auto& out = readings[threads == 0 ? 0 : 1];
+        // As a scan reads, then backwards.
+        for (int pass = 0; pass < 2; ++pass) {
+          for (int k = 0; k < 2 * kDamagedCylinders; ++k) {
+            const int t = pass == 1 ? 2 * kDamagedCylinders - 1 - k : k;
+            const auto c = static_cast<std::uint16_t>(t % kDamagedCylinders);
+            const auto h = static_cast<std::uint16_t>(t / kDamagedCylinders);
+            for (std::uint16_t s = 0; s < 18; ++s) {
+              for (int a = 0; a < kReadAttempts; ++a) out.push_back(Read(*source, c, h, s, a));
+            }
+          }
+        }
+      }
+      ASSERT_EQ(readings[0].size(), readings[1].size());
+      for (std::size_t i = 0; i < readings[0].size(); ++i) {
+        ASSERT_EQ(readings[0][i].status, readings[1][i].status) << i;
+        if (readings[0][i].status != SectorStatus::kNoData) {
+          ASSERT_EQ(readings[0][i].data, readings[1][i].data) << i;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -127,14 +127,15 @@ std::unique_ptr<KryoFluxImage> KryoFluxImage::OpenFiles(
       if (error != nullptr) *error = Named(path, TooLarge(image->bytes_.size()));
       return nullptr;
     }
-    if (!ParseKryoFluxStream(image->bytes_, image->stream_, &why)) {
+    KryoFluxStream& stream = image->loaded_[0].stream;
+    if (!ParseKryoFluxStream(image->bytes_, stream, &why)) {
       if (error != nullptr) *error = Named(path, "is a corrupt KryoFlux stream: " + why);
       return nullptr;
     }
-    Track track{path, image->stream_.Revolutions()};
-    if (!image->stream_.ended) cutShort.Add(path);
+    Track track{path, stream.Revolutions()};
+    if (!stream.ended) cutShort.Add(path);
     if (track.revolutions == 0) noRevolution.Add(path);
-    if (image->stream_.hardwareStatus != 0) badTransfer.Add(path);
+    if (stream.hardwareStatus != 0) badTransfer.Add(path);
     image->tracks_[where] = track;
     image->cylinders_ = std::max<std::uint16_t>(image->cylinders_, static_cast<std::uint16_t>(where.first + 1));
     if (where.second == 1) image->heads_ = 2;
@@ -151,8 +152,8 @@ std::unique_ptr<KryoFluxImage> KryoFluxImage::OpenFiles(
     }
     if (badTransfer.count > 0) Join(*warning, badTransfer.Say("was not transferred whole by the KryoFlux board"));
   }
-  image->loaded_ = {-1, -1};
-  image->bytes_ = {};  // only the track being read is kept
+  image->bytes_ = {};  // only the tracks being read are kept
+  image->loaded_[0] = {};
   return image;
 }
 
@@ -161,32 +162,35 @@ int KryoFluxImage::Revolutions(std::uint16_t cylinder, std::uint16_t head) const
   return it == tracks_.end() ? 0 : it->second.revolutions;
 }
 
-bool KryoFluxImage::Load(std::uint16_t cylinder, std::uint16_t head) {
-  if (loaded_ == std::pair<int, int>{cylinder, head}) return true;
-  loaded_ = {-1, -1};
+KryoFluxImage::Loaded* KryoFluxImage::Load(std::uint16_t cylinder, std::uint16_t head) {
+  const std::pair<int, int> wanted{cylinder, head};
+  if (loaded_[0].track == wanted) return &loaded_[0];
+  std::swap(loaded_[0], loaded_[1]);
+  if (loaded_[0].track == wanted) return &loaded_[0];
+  Loaded& slot = loaded_[0];
+  slot.track = {-1, -1};
   const auto it = tracks_.find({cylinder, head});
-  if (it == tracks_.end() || !reader_(it->second.path, bytes_, nullptr) || bytes_.size() > kLargestKryoFluxStream ||
-      !ParseKryoFluxStream(bytes_, stream_, nullptr)) {
-    return false;
+  if (it == tracks_.end() || !reader_(it->second.path, slot.bytes, nullptr) ||
+      slot.bytes.size() > kLargestKryoFluxStream || !ParseKryoFluxStream(slot.bytes, slot.stream, nullptr)) {
+    return nullptr;
   }
-  loaded_ = {cylinder, head};
-  return true;
+  slot.track = wanted;
+  return &slot;
 }
 
 bool KryoFluxImage::ReadRevolution(std::uint16_t cylinder, std::uint16_t head, int revolution, double followNs,
                                    TrackRevolution& out) {
-  if (revolution < 0 || revolution >= Revolutions(cylinder, head) || !Load(cylinder, head) ||
-      revolution >= stream_.Revolutions()) {
-    return false;
-  }
+  if (revolution < 0 || revolution >= Revolutions(cylinder, head)) return false;
+  const Loaded* loaded = Load(cylinder, head);
+  if (loaded == nullptr || revolution >= loaded->stream.Revolutions()) return false;
   const auto r = static_cast<std::size_t>(revolution);
-  const KryoFluxMark& begin = stream_.indexes[r];
-  const std::size_t count = stream_.indexes[r + 1].transition - begin.transition;
+  const KryoFluxMark& begin = loaded->stream.indexes[r];
+  const std::size_t count = loaded->stream.indexes[r + 1].transition - begin.transition;
   if (count > kMostFluxPerRevolution) return false;
   out.kind = TrackRevolution::Kind::kFlux;
-  out.tickNs = kNsPerSecond / stream_.sampleClock;
+  out.tickNs = kNsPerSecond / loaded->stream.sampleClock;
   out.flux.clear();
-  ReadKryoFluxTransitions(bytes_, begin, count, followNs / out.tickNs, out.flux);
+  ReadKryoFluxTransitions(loaded->bytes, begin, count, followNs / out.tickNs, out.flux);
   out.own = std::min(count, out.flux.size());
   return true;
 }

@@ -2,6 +2,7 @@
 // NN the cylinder and S the head, one file a track.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -52,17 +53,23 @@ class KryoFluxImage final : public FluxImage {
   };
 
   KryoFluxImage() = default;
-  bool Load(std::uint16_t cylinder, std::uint16_t head);
 
   FileReader reader_;
   std::map<std::pair<std::uint16_t, std::uint16_t>, Track> tracks_;
   std::uint16_t cylinders_ = 0;
   std::uint16_t heads_ = 1;
-  // The last stream read and indexed: a scan reads a track's sectors
-  // together. Its revolutions are decoded from its bytes when asked for.
-  std::pair<int, int> loaded_{-1, -1};
-  KryoFluxStream stream_;
-  std::vector<std::uint8_t> bytes_;
+  // A stream read and indexed; its revolutions are decoded from its bytes
+  // when asked for.
+  struct Loaded {
+    std::pair<int, int> track{-1, -1};
+    KryoFluxStream stream;
+    std::vector<std::uint8_t> bytes;
+  };
+  // The streams last read, the latest first: a scan reads a track's
+  // sectors together, and the track after it is decoded meanwhile.
+  Loaded* Load(std::uint16_t cylinder, std::uint16_t head);
+  std::array<Loaded, 2> loaded_;
+  std::vector<std::uint8_t> bytes_;  // while opening
 };
 
 // True when `name` (a file name without its folder) is a stream file's:
