@@ -108,10 +108,12 @@ void EncodedTextFilter::Decode(bool toEnd) {
   const std::size_t reserve = toEnd ? 0 : kReserve;
   std::size_t limit = buf_.size() > reserve ? buf_.size() - reserve : 0;
   if (plan_) {
-    // Only bytes whose page is settled are decoded.
+    // Only bytes whose page is settled are decoded (a step of several bytes
+    // may have ended past them).
     plan_->Plan(buf_.data(), buf_.size(), base_, toEnd);
     nextPageChange_ = plan_->NextChange();
-    limit = std::min(limit, static_cast<std::size_t>(plan_->SettledTo() - base_));
+    const std::uint64_t settled = plan_->SettledTo();
+    limit = settled > base_ ? std::min(limit, static_cast<std::size_t>(settled - base_)) : 0;
   }
   while (cur_ < limit) {
     if (Offset(cur_) >= NextEvent()) PassEvents();

@@ -408,6 +408,29 @@ TEST(EncodedTextFilterTest, AutoReadsEachStretchInItsCodePage) {
   EXPECT_EQ(Words(Encoded(std::nullopt, Sectors(adjacent)).output), Words(text)) << "files side by side";
 }
 
+// A step that reads several bytes (a UTF-16 unit here) may end past the
+// bytes whose page is settled; the pages of the text after it must not
+// depend on that.
+TEST(EncodedTextFilterTest, AutoPagesHoldAfterAStepAcrossTheSettledBytes) {
+  const std::string dos = InPage(U"\r\nLe grenier : on y accède par un escalier étroit, été comme hiver.\r\n",
+                                 CodePage::kCp437);
+  const std::string mac = InPage(U"\rJe t'écris de la maison où nous passons l'été ; les enfants sont rentrés.\r",
+                                 CodePage::kMacRoman);
+  for (std::size_t unitAt = 240; unitAt < 272; ++unitAt) {
+    // UTF-16 text across the 256th byte, a unit starting at each offset.
+    std::string disk = dos;
+    disk.append(unitAt - disk.size() - 20, ' ');
+    disk += Zeros(2) + Utf16(u" wide text ") + Zeros(2);
+    disk.resize(1024, '\0');
+    disk += mac + Zeros(600);
+    std::vector<Chunk> bytewise;
+    for (char b : disk) bytewise.push_back({0, 0, 0, std::string(1, b)});
+    const Result whole = Encoded(std::nullopt, {{0, 0, 0, disk}});
+    EXPECT_EQ(Encoded(std::nullopt, bytewise).output, whole.output) << unitAt;
+    EXPECT_NE(whole.output.find(Utf8(U"rentrés")), std::string::npos) << unitAt;
+  }
+}
+
 // The encodings found by their structure are read as they are whatever the
 // code pages of the text around them.
 TEST(EncodedTextFilterTest, AutoRecognisesTheOtherEncodings) {
