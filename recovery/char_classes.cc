@@ -27,11 +27,11 @@ bool IsUnicodeTextChar(char32_t c) {
 
 bool IsUnicodeLetter(char32_t c) { return UnicodeKindOf(c) == UnicodeKind::kLetter; }
 
-CharClasses::CharClasses(const RecoverySettings& settings, CodePage page)
+CharClasses::CharClasses(const RecoverySettings& settings, CodePage page, CodePage listPage)
     : alphabet_(settings.Alphabet != 0),
       numeric_(settings.Numeric != 0),
       punctuation_(settings.Punctuation != 0),
-      ignore_(CharsOf(settings.IgnoreChars, page)), moreValid_(CharsOf(settings.MoreValid, page)) {
+      ignore_(CharsOf(settings.IgnoreChars, listPage)), moreValid_(CharsOf(settings.MoreValid, listPage)) {
   for (char32_t c = 0; c < below800_.size(); ++c) {
     const UnicodeKind kind = UnicodeKindOf(c);
     below800_[c] = Classify(c, kind);

@@ -5,7 +5,8 @@
 // Punctuation takes punctuation and symbols (other numbers among them), and
 // the Unicode spaces end a word as the four whitespace bytes do. Format
 // characters (soft hyphen, byte-order mark) are dropped. IgnoreChars and
-// MoreValid are read in the code page and hold characters.
+// MoreValid are read in the code page (or in one given for them) and hold
+// characters.
 #pragma once
 
 #include <array>
@@ -32,7 +33,10 @@ inline constexpr std::uint8_t kCharDrop = 16;    // a format character (soft hyp
 
 class CharClasses {
  public:
-  CharClasses(const RecoverySettings& settings, CodePage page);
+  // Bytes are characters of `page`; the bytes of IgnoreChars and MoreValid
+  // are characters of `listPage`.
+  CharClasses(const RecoverySettings& settings, CodePage page, CodePage listPage);
+  CharClasses(const RecoverySettings& settings, CodePage page) : CharClasses(settings, page, page) {}
 
   // The character byte `b` stands for in the code page, and its class.
   char32_t ByteChar(std::uint8_t b) const { return byteChars_[b]; }

@@ -12,6 +12,10 @@ namespace {
 // place (a UTF-16 start with its byte-order mark, a Word file information block).
 constexpr std::size_t kReserve = EncodedTextFilter::kLookahead + 32;
 
+// The code page the settings' two byte lists are kept in: Windows' ANSI
+// code page.
+constexpr CodePage kSettingsPage = CodePage::kCp1252;
+
 // Longer multi-byte codes are taken for the end of WordPerfect's text.
 constexpr std::uint32_t kLongestWordPerfectCode = 8192;
 
@@ -43,7 +47,7 @@ EncodedTextFilter::EncodedTextFilter(const RecoverySettings& settings, std::opti
   if (page) {
     pageClasses_.emplace_back(settings, *page);
   } else {
-    for (CodePage p : kAllCodePages) pageClasses_.emplace_back(settings, p);
+    for (CodePage p : kAllCodePages) pageClasses_.emplace_back(settings, p, kSettingsPage);
     plan_.emplace();
   }
   classes_ = &pageClasses_.front();

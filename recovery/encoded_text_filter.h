@@ -57,7 +57,9 @@ class EncodedTextFilter final : public TextFilter {
  public:
   // Takes the settings once and writes to `output`, which must outlive it.
   // Without a `page` each stretch of text is read in the page it reads best
-  // in; IgnoreChars and MoreValid are read in the page of the text they meet.
+  // in, and IgnoreChars and MoreValid are read in Windows-1252, the code page
+  // the settings are kept in, so that they are the same characters in every
+  // stretch; with a page they are read in it.
   EncodedTextFilter(const RecoverySettings& settings, std::optional<CodePage> page, OutputSink& output);
 
   void WriteBanner() override;

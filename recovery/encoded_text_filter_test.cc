@@ -452,17 +452,17 @@ TEST(EncodedTextFilterTest, AutoRecognisesTheOtherEncodings) {
   EXPECT_EQ(output.substr(output.size() - expected.size()), expected) << output;
 }
 
-// The bytes of IgnoreChars (and MoreValid) are read in the page of the
-// stretch they meet: here 0x82 is é in a DOS stretch and a low quote in a
-// Windows one.
-TEST(EncodedTextFilterTest, AutoReadsTheSettingsInEachStretchsPage) {
-  RecoverySettings ignore82;
-  ignore82.IgnoreChars = "\x82";
-  const std::string dos = InPage(U"\r\nUn caf\u00e9 \u00e0 la gare, l'\u00e9t\u00e9 dernier, pr\u00e8s de la fen\u00eatre.\r\n", CodePage::kCp437);
-  const std::string windows = InPage(U"\r\nUn caf\u00e9 \u00e0 la gare, \u201aoui\u2019, l'\u00e9t\u00e9 dernier.\r\n", CodePage::kCp1252);
-  const std::string output = Encoded(std::nullopt, Sectors(dos + Zeros(600) + windows), ignore82).output;
-  EXPECT_EQ(Words(output), Words("Un  \u00e0 la gare,  dernier, pr\u00e8s de la fen\u00eatre. "
-                                 "Un caf\u00e9 \u00e0 la gare,  l'\u00e9t\u00e9 dernier."));
+// With the pages found, the bytes of IgnoreChars (and MoreValid) are
+// Windows-1252, as the settings keep them: the same characters in every
+// stretch. Here 0xE9 is é, which is 0x82 in a DOS stretch.
+TEST(EncodedTextFilterTest, AutoReadsTheSettingsInWindows1252) {
+  RecoverySettings ignoreE;
+  ignoreE.IgnoreChars = "\xe9";
+  const std::string dos = InPage(U"\r\nUn café à la gare, l'été dernier, près de la fenêtre.\r\n", CodePage::kCp437);
+  const std::string windows = InPage(U"\r\nUn café à la gare, l'été dernier, très loin.\r\n", CodePage::kCp1252);
+  const std::string output = Encoded(std::nullopt, Sectors(dos + Zeros(600) + windows), ignoreE).output;
+  EXPECT_EQ(Words(output), Words(Utf8(U"Un  à la gare,  dernier, près de la fenêtre. "
+                                     U"Un  à la gare,  dernier, très loin.")));
 }
 
 // A label names the sector where the whitespace character begins: here a
