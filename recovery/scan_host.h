@@ -19,6 +19,14 @@ inline constexpr UINT WM_SCAN_STEP = WM_APP + 1;    // posted after each track e
 inline constexpr UINT WM_SCAN_DONE = WM_APP + 2;    // posted once, as the worker's last act
 inline constexpr UINT WM_SCAN_STATUS = WM_APP + 3;  // sent; wParam 0 replace, 1 append; lParam const std::string*
 
+// What became of one sector once the scan was done with it.
+enum class SectorOutcome : std::uint8_t {
+  kGood,          // read cleanly
+  kDamagedKept,   // only damaged data came back, and it was filtered (keepDamaged)
+  kDamaged,       // only damaged data came back, and it was not used
+  kFailed,        // no data came back
+};
+
 class ScanHost {
  public:
   virtual ~ScanHost() = default;
@@ -43,6 +51,9 @@ class ScanHost {
   // The recovery settings the scan uses; null (the default): the
   // application's, AfxGetApp(). Constant during a scan.
   virtual const RecoverySettings* Settings() const { return nullptr; }
+  // Called on the worker's thread for each sector the scan reads, in scan
+  // order, once its attempts are over. The default does nothing.
+  virtual void SectorRead(WORD /*cylinder*/, WORD /*head*/, WORD /*sector*/, SectorOutcome /*outcome*/) {}
   // How the scan ended: called once, on the worker's thread, just before it
   // posts WM_SCAN_DONE, so the host reads it when that message arrives.
   virtual void SetScanResult(const ScanResult& result) = 0;

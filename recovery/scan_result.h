@@ -47,6 +47,9 @@ struct ScanResult {
   // Empty when every track was read or nothing was.
   std::optional<TrackAddress> stoppedAt;
   ScanCounts counts;
+  // Sectors whose data came back only with a CRC error and was not used
+  // (keeping damaged sectors was off): what keeping them would add.
+  std::int32_t damagedSkipped = 0;
   // With a mapfile to write: why it could not be written, whatever `end`
   // says; empty when it was written or none was asked for.
   std::string mapfileMessage;

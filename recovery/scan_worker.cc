@@ -166,31 +166,38 @@ class Scan {
   // Returns the data to filter: the sector read, or with keepDamaged the
   // damaged data of its last attempt that gave any; null when it failed.
   const BYTE* ReadWithRetries(WORD cylinder, WORD head, WORD sector) {
-    const BYTE* data = nullptr;
-    if (!options_.keepDamaged) {
-      for (int attempt = 0; attempt < kReadAttempts && data == nullptr; ++attempt) {
-        if (ReadSectors(device_, sector_.get(), cylinder, head, sector, 1)) data = sector_.get();
-      }
-      Mark(cylinder, head, sector, data != nullptr ? kSectorRead : kSectorFailed);
-      return data;
-    }
+    bool damaged = false;
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
       const SectorReadResult result = ReadSectorsKeepingDamage(device_, sector_.get(), cylinder, head, sector, 1);
       if (result == SectorReadResult::kRead) {
-        Mark(cylinder, head, sector, kSectorRead);
+        Mark(cylinder, head, sector, SectorOutcome::kGood);
         return sector_.get();
       }
       if (result == SectorReadResult::kDamaged) {
-        std::memcpy(damaged_.get(), sector_.get(), geometry_.BytesPerSector);
-        data = damaged_.get();
+        damaged = true;
+        if (options_.keepDamaged) std::memcpy(damaged_.get(), sector_.get(), geometry_.BytesPerSector);
       }
     }
-    Mark(cylinder, head, sector, kSectorFailed);
-    return data;
+    if (!damaged) {
+      Mark(cylinder, head, sector, SectorOutcome::kFailed);
+      return nullptr;
+    }
+    if (!options_.keepDamaged) {
+      ++result_.damagedSkipped;
+      Mark(cylinder, head, sector, SectorOutcome::kDamaged);
+      return nullptr;
+    }
+    Mark(cylinder, head, sector, SectorOutcome::kDamagedKept);
+    return damaged_.get();
   }
 
-  void Mark(WORD cylinder, WORD head, WORD sector, char mark) {
-    if (!sectorMarks_.empty()) sectorMarks_[ImageSectorNumber(geometry_, cylinder, head, sector)] = mark;
+  void Mark(WORD cylinder, WORD head, WORD sector, SectorOutcome outcome) {
+    host_.SectorRead(cylinder, head, sector, outcome);
+    if (sectorMarks_.empty()) return;
+    // A mapfile knows read and not read: damaged data, kept or not, is not
+    // a clean read.
+    sectorMarks_[ImageSectorNumber(geometry_, cylinder, head, sector)] =
+        outcome == SectorOutcome::kGood ? kSectorRead : kSectorFailed;
   }
 
   // Replaces the --write-mapfile file with the map of this scan.

@@ -78,6 +78,9 @@ class RecordingHost : public ScanHost, public CMessageWindow {
     EXPECT_FALSE(done) << "the result comes before WM_SCAN_DONE";
     result = r;
   }
+  void SectorRead(WORD cylinder, WORD head, WORD sector, SectorOutcome outcome) override {
+    outcomes[ImageSectorNumber(geometry, cylinder, head, sector)] = outcome;
+  }
 
   LRESULT WindowProc(UINT id, WPARAM wParam, LPARAM lParam) override {
     if (id == kQueryCheck) return showAdvanced;
@@ -91,6 +94,7 @@ class RecordingHost : public ScanHost, public CMessageWindow {
   std::atomic<std::int32_t> stop{0};
   int showAdvanced = 0;
   std::vector<Message> messages;
+  std::map<std::uint32_t, SectorOutcome> outcomes;  // by image sector number; absent: not read
   ScanResult result;
   bool done = false;
   DiskGeometry geometry;
@@ -460,6 +464,20 @@ TEST_F(ScanWorkerTest, DamagedAndMissingSectorsUnderEachReadingOption) {
         }
       }
       EXPECT_EQ(map->Blocks().back().pos + map->Blocks().back().size, std::uint64_t{kDiskSectors} * kSectorSize);
+
+      // The host hears what became of each sector; a damaged one not kept
+      // is counted, so that the user learns what keeping it would give.
+      const auto outcome = [&](const int (&at)[3]) {
+        const auto it = h.outcomes.find(ImageIndex(at[0], at[1], at[2]));
+        return it == h.outcomes.end() ? -1 : static_cast<int>(it->second);
+      };
+      EXPECT_EQ(outcome(damaged), static_cast<int>(keep ? SectorOutcome::kDamagedKept : SectorOutcome::kDamaged));
+      EXPECT_EQ(outcome(missing), static_cast<int>(SectorOutcome::kFailed));
+      EXPECT_EQ(outcome(healing), static_cast<int>(SectorOutcome::kGood));
+      EXPECT_EQ(h.result.damagedSkipped, keep ? 0 : 1);
+      // Every sector is read but those a failure left untried in its track.
+      const int untried = every ? 0 : (kSectors - 1 - missing[2]) + (keep ? 0 : kSectors - 1 - damaged[2]);
+      EXPECT_EQ(h.outcomes.size(), std::size_t{kDiskSectors} - untried);
     }
   }
   // Every failed sector had its three attempts, numbered 0, 1 and 2.
