@@ -6,6 +6,7 @@
 #define IDD_MAIN 102
 #define IDD_ADVANCED 129
 #define IDD_DRIVE_A 130
+#define IDD_SECTOR_MAP 131
 
 // Strings
 #define IDS_ABOUTBOX 101
@@ -19,13 +20,29 @@
 #define IDS_FORMAT_BY_CONTENT 207
 #define IDS_READING_KEEP_DAMAGED 208
 #define IDS_READING_EVERY_SECTOR 209
+#define IDS_DAMAGED_SKIPPED 210
+#define IDS_MAP_HEAD 211
+#define IDS_MAP_NOT_TRIED 212
+#define IDS_MAP_GOOD 213
+#define IDS_MAP_DAMAGED_KEPT 214
+#define IDS_MAP_DAMAGED 215
+#define IDS_MAP_FAILED 216
+#define IDS_SECTOR_MAP 217
+#define IDS_OPEN_TEXT 218
+#define IDS_OPEN_FOLDER 219
+#define IDS_COPY_SUMMARY 220
+#define IDS_CANNOT_OPEN 221
 
 // Icon and animation clip
 #define IDR_MAINFRAME 128
 #define IDR_SCAN_ANIMATION 135
 
-// System-menu command of the About item
+// Window-menu commands (the low four bits are the system's)
 #define IDM_ABOUTBOX 0x0010
+#define IDM_SECTOR_MAP 0x0020
+#define IDM_OPEN_TEXT 0x0030
+#define IDM_OPEN_FOLDER 0x0040
+#define IDM_COPY_SUMMARY 0x0050
 
 // The standard buttons IDOK (1) and IDCANCEL (2) and the Help command
 // ID_HELP (0xE146) are the platform's (platform/gui/dialog.h).
@@ -53,6 +70,9 @@
 #define IDC_EVERY_SECTOR 1036
 #define IDC_ENCODING 1037
 #define IDC_WRITE_MAPFILE 1038
+
+// Sector Map control
+#define IDC_SECTOR_MAP 1040
 
 // Advanced Options controls
 #define IDC_APPLY_PRESET 1008

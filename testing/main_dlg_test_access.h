@@ -19,4 +19,5 @@ struct MainDlgTestAccess {
   static const wxIconBundle& Icon(CMainDlg& d) { return d.m_hIcon; }
   static const ScanResult& Result(CMainDlg& d) { return d.m_scanResult; }
   static LRESULT ScanStatus(CMainDlg& d, WPARAM w, LPARAM l) { return d.OnScanStatus(w, l); }
+  static const SectorMap& Map(CMainDlg& d) { return d.m_sectorMap; }
 };

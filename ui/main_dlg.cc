@@ -71,6 +71,7 @@ BOOL CMainDlg::OnInitDialog() {
   CDialog::OnInitDialog();
 
   if (CMenu* pSysMenu = GetSystemMenu(FALSE)) {
+    AppendWindowMenuItems(*pSysMenu);
     const std::string strAboutMenu = LoadResString(IDS_ABOUTBOX);
     if (!strAboutMenu.empty()) {
       pSysMenu->AppendMenu(MF_SEPARATOR);
@@ -94,11 +95,17 @@ BOOL CMainDlg::OnInitDialog() {
 }
 
 void CMainDlg::OnSysCommand(UINT nID, LPARAM lParam) {
-  if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
-    CAboutDlg dlgAbout;
-    dlgAbout.DoModal();
-  } else {
-    CDialog::OnSysCommand(nID, lParam);
+  switch (nID & 0xFFF0) {
+    case IDM_ABOUTBOX: {
+      CAboutDlg dlgAbout;
+      dlgAbout.DoModal();
+      break;
+    }
+    case IDM_SECTOR_MAP: OnSectorMap(); break;
+    case IDM_OPEN_TEXT: OnOpenOutput(false); break;
+    case IDM_OPEN_FOLDER: OnOpenOutput(true); break;
+    case IDM_COPY_SUMMARY: OnCopySummary(); break;
+    default: CDialog::OnSysCommand(nID, lParam); break;
   }
 }
 
@@ -139,6 +146,7 @@ void CMainDlg::OnStart() {
   m_bStopScan = 0;
   m_scanResult = ScanResult{};
   m_scanOptions.writeMapfile = MapfileToWrite(m_strOutputPath);
+  m_sectorMap.Reset(m_geometry);
   if (const RecoverySettings* app = AfxGetApp()) {
     m_scanSettings = m_scanOptions.encoding.codePage ? TypedCharactersIn(*app, *m_scanOptions.encoding.codePage) : *app;
   }
@@ -165,6 +173,12 @@ LRESULT CMainDlg::OnScanDone(WPARAM, LPARAM) {
   m_pWorker.reset();
   m_bStopScan = 0;
   FlushPanelText();
+  if (m_scanResult.damagedSkipped > 0) {
+    // What keeping them would have added.
+    wxString hint = AfxFormatString(IDS_DAMAGED_SKIPPED, {wxString::Format("%d", m_scanResult.damagedSkipped)});
+    hint.Replace("\n", "\r\n");
+    m_editOutput->ChangeValue(m_editOutput->GetValue() + "\r\n" + hint);
+  }
   ShowIdle();
   ShowScanFailure();
   return 0;
@@ -259,5 +273,6 @@ void CMainDlg::EndModal(int retCode) {
 
 void CMainDlg::OnDestroy() {
   StopWorkerAndWait();
+  if (m_dlgSectorMap != nullptr) m_dlgSectorMap->Hide();  // it goes with the main window
   CDialog::OnDestroy();
 }

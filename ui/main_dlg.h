@@ -33,6 +33,8 @@
 #include "platform/window_message.h"
 #include "platform/worker_thread.h"
 #include "recovery/scan_host.h"
+#include "ui/sector_map.h"
+#include "ui/sector_map_dlg.h"
 
 class wxButton;
 class wxCheckBox;
@@ -59,6 +61,9 @@ class CMainDlg : public CDialog, public ScanHost {
   HWND ScanWindow() override { return &m_wndMessages; }
   void SetScanResult(const ScanResult& result) override { m_scanResult = result; }
   const RecoverySettings* Settings() const override { return &m_scanSettings; }
+  void SectorRead(WORD cylinder, WORD head, WORD sector, SectorOutcome outcome) override {
+    m_sectorMap.Mark(cylinder, head, sector, outcome);
+  }
 
   // An image dropped on the window: it becomes drive A: (recognised by its
   // content, without a mapfile) when it can be read and no scan runs; a
@@ -73,6 +78,8 @@ class CMainDlg : public CDialog, public ScanHost {
   void DoDataExchange(CDataExchange* pDX) override;
   BOOL OnInitDialog() override;
   void OnSysCommand(UINT nID, LPARAM lParam) override;
+  // Grays the window-menu items that cannot be used now.
+  void OnInitMenuPopup(CMenu* pPopupMenu) override;
   void OnDestroy() override;
 
   void OnPaint(wxPaintEvent& event);
@@ -83,6 +90,11 @@ class CMainDlg : public CDialog, public ScanHost {
   void OnAdvanced();
   // Drive A: what drive A: reads and how scans read it (CDriveADlg).
   void OnDriveA();
+  // Window menu: the Sector Map window; the output file, or its folder,
+  // opened by the desktop; the panel's text on the clipboard.
+  void OnSectorMap();
+  void OnOpenOutput(bool folder);
+  void OnCopySummary();
   void OnSelectOutput();
   void OnHelpButton();
 
@@ -136,6 +148,8 @@ class CMainDlg : public CDialog, public ScanHost {
   void RefreshDriveA();
   // Makes images dropped on the window drive A:.
   void AcceptDroppedImages();
+  // The items the window menu has beyond Minimize, Close and About.
+  void AppendWindowMenuItems(CMenu& menu);
   // The mapfile a scan writing `outputPath` writes: the command line's, or
   // one beside the output file when the profile says so; empty: none.
   std::string MapfileToWrite(const std::string& outputPath) const;
@@ -177,6 +191,8 @@ class CMainDlg : public CDialog, public ScanHost {
   std::string m_strOutputText;
   wxIconBundle m_hIcon;
   std::optional<wxString> m_panelPending;  // panel text the control does not show yet
+  SectorMap m_sectorMap;  // of the scan under way, or the last one
+  std::unique_ptr<CSectorMapDlg> m_dlgSectorMap;  // made when first opened
   MessageTarget m_wndMessages;
 };
 

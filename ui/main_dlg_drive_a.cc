@@ -92,6 +92,7 @@ void CMainDlg::RefreshDriveA() {
   m_driveA = DescribeDriveA();
   m_geometry = m_driveA.geometry;
   m_progress->SetRange(0, static_cast<int>(TrackCount(m_geometry)));
+  m_sectorMap.Reset(m_geometry);
   ShowDriveA();
 }
 

@@ -195,13 +195,19 @@ TEST_F(MainDlgTest, StartsIdleWithTheAboutItemAndAFullTrackRange) {
   CMenu* menu = dlg_.GetSystemMenu(FALSE);
   ASSERT_NE(menu, nullptr);
   const auto& items = menu->Items();
-  ASSERT_EQ(items.size(), 4u);
+  ASSERT_EQ(items.size(), 9u);
   EXPECT_EQ(items[0].id, SC_MINIMIZE);
   EXPECT_EQ(items[1].id, SC_CLOSE);
   EXPECT_EQ(items[2].flags, MF_SEPARATOR);
-  EXPECT_EQ(items[3].flags, MF_STRING);
-  EXPECT_EQ(items[3].id, 0x0010u);
-  EXPECT_EQ(items[3].text, "&About Scrivlet...");
+  EXPECT_EQ(items[3].text, "Sector &Map...");
+  EXPECT_EQ(items[4].text, "&Open Recovered Text");
+  EXPECT_EQ(items[5].text, "Open &Folder");
+  EXPECT_EQ(items[6].text, "Cop&y Summary");
+  EXPECT_EQ(items[7].flags, MF_SEPARATOR);
+  // The About item last, as the program has always had it.
+  EXPECT_EQ(items[8].flags, MF_STRING);
+  EXPECT_EQ(items[8].id, 0x0010u);
+  EXPECT_EQ(items[8].text, "&About Scrivlet...");
 }
 
 TEST_F(MainDlgTest, StartWithoutAPathAndTheChooserCancelledOnlyComplains) {
@@ -508,8 +514,8 @@ TEST(MainDlgResources, MissingIconClipOrStringLeaveThoseBlankAndTheDialogWorking
   const std::string res = std::string(SCRIVLET_SOURCE_DIR) + "/res/";
   const struct {
     bool withStrings;
-    std::size_t menuItems;  // Minimize, Close (+ separator and About)
-  } cases[] = {{true, 4}, {false, 2}};
+    std::size_t menuItems;  // Minimize, Close (+ separator, four items, separator and About)
+  } cases[] = {{true, 9}, {false, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.withStrings);
     ScopedTempDir dir;

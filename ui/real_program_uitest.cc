@@ -63,6 +63,32 @@ TEST(RealProgram, HelpWindowClosesByEveryRouteWhileTheMainDialogRuns) {
   }
 }
 
+TEST(RealProgram, SectorMapOpensFromTheWindowMenuAndClosesWhileTheMainDialogRuns) {
+  if (!XdotoolAvailable()) GTEST_SKIP() << "xdotool is not installed";
+  ScopedTempDir dir;
+  ProgramDriver program({"--drive-a", kSample}, dir / "config");
+  ASSERT_FALSE(program.MainWindow().empty());
+  // The window menu: Minimize, Close, then Sector Map.
+  const std::string openMap = "shift+F10 Down Down Down Return";
+  program.Keys(program.MainWindow(), openMap);
+  std::string map = program.WaitForWindow("^Sector Map", 10s);
+  ASSERT_FALSE(map.empty()) << "the window menu opened no sector map";
+  EXPECT_FALSE(program.Geometry(map).Overlaps(program.Geometry(program.MainWindow())));
+  program.Keys(map, "Escape");
+  EXPECT_TRUE(program.WaitForNoWindow("^Sector Map", 5s)) << "Escape left the map open";
+  if (WindowManagerRuns()) {
+    program.Keys(program.MainWindow(), openMap);
+    map = program.WaitForWindow("^Sector Map", 10s);
+    ASSERT_FALSE(map.empty());
+    ASSERT_TRUE(program.ClickCloseBox(map));
+    EXPECT_TRUE(program.WaitForNoWindow("^Sector Map", 5s)) << "the close box left the map open";
+  }
+  EXPECT_TRUE(program.Running());
+  program.Keys(program.MainWindow(), "Escape");
+  const int status = program.WaitForEnd(10s);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+}
+
 TEST(RealProgram, KeysStillReachTheDialogWhenStartDisablesTheFocusedCheckBox) {
   if (!XdotoolAvailable()) GTEST_SKIP() << "xdotool is not installed";
   const struct {

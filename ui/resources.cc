@@ -9,6 +9,7 @@
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/string_table.h"
 #include "res/resource.h"
+#include "ui/sector_map_ctrl.h"
 
 void RegisterProgramResources() {
   // Beside the program (a build folder), where `cmake --install` puts it,
@@ -45,6 +46,7 @@ void RegisterProgramResources() {
       {"IDC_EVERY_SECTOR", IDC_EVERY_SECTOR},
       {"IDC_ENCODING", IDC_ENCODING},
       {"IDC_WRITE_MAPFILE", IDC_WRITE_MAPFILE},
+      {"IDC_SECTOR_MAP", IDC_SECTOR_MAP},
       {"IDC_APPLY_PRESET", IDC_APPLY_PRESET},
       {"IDC_ALPHABETICAL", IDC_ALPHABETICAL},
       {"IDC_NUMERIC", IDC_NUMERIC},
@@ -60,6 +62,11 @@ void RegisterProgramResources() {
       {"IDD_MAIN", IDD_MAIN},
       {"IDD_ADVANCED", IDD_ADVANCED},
       {"IDD_DRIVE_A", IDD_DRIVE_A},
+      {"IDD_SECTOR_MAP", IDD_SECTOR_MAP},
+  });
+
+  RegisterTemplateControl("CSectorMapCtrl", [](wxWindow* parent, int id, const wxPoint& pos, const wxSize& size) {
+    return new CSectorMapCtrl(parent, id, pos, size);
   });
 
   RegisterResourceFile(IDR_MAINFRAME, "scrivlet.ico");

@@ -51,7 +51,9 @@ TEST(WindowMenu, AboutFromTheMainDialogsMenu) {
   ASSERT_TRUE(dlg.Create());
   dlg.Show();
   PumpEvents();
-  const int downs = 3;  // Minimize, Close, (separator), About
+  // Minimize, Close, (separator), Sector Map, (three items grayed before a
+  // scan, which the keys pass over), (separator), About.
+  const int downs = 4;
   ChooseWhenTheMenuOpens(&dlg, downs);
   for (const char* how : kWays) {
     SCOPED_TRACE(how);

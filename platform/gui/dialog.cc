@@ -107,6 +107,7 @@ void CDialog::ResetSystemMenu() {
 
 void CDialog::ShowSystemMenu(const wxPoint& pos) {
   if (!hasSystemMenu_) return;
+  OnInitMenuPopup(&systemMenu_);
   const UINT command = systemMenu_.TrackPopupMenu(this, pos);
   if (command != 0) OnSysCommand(command, 0);
 }

@@ -90,6 +90,9 @@ class CDialog : public wxDialog {
   virtual void OnOK();
   virtual void OnCancel();
   virtual void OnSysCommand(UINT nID, LPARAM lParam);
+  // Just before the window menu opens, with it (to gray items that cannot
+  // be chosen now). The default does nothing.
+  virtual void OnInitMenuPopup(CMenu* /*pPopupMenu*/) {}
   virtual void OnDestroy() {}
 
  private:

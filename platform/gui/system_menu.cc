@@ -31,6 +31,16 @@ BOOL CMenu::AppendMenu(UINT flags, UINT id, const char* text) {
   return 1;
 }
 
+UINT CMenu::EnableMenuItem(UINT id, UINT enable) {
+  for (Item& item : items_) {
+    if ((item.flags & MF_SEPARATOR) || item.id != id) continue;
+    const UINT before = item.flags & MF_GRAYED;
+    item.flags = (item.flags & ~MF_GRAYED) | (enable & MF_GRAYED);
+    return before;
+  }
+  return static_cast<UINT>(-1);
+}
+
 UINT CMenu::TrackPopupMenu(wxWindow* owner, const wxPoint& pos) const {
   if (owner == nullptr || items_.empty()) return 0;
   if (TrackHandler()) return TrackHandler()(*this);
@@ -39,7 +49,9 @@ UINT CMenu::TrackPopupMenu(wxWindow* owner, const wxPoint& pos) const {
     if (items_[i].flags & MF_SEPARATOR) {
       menu.AppendSeparator();
     } else {
-      menu.Append(kFirstToolkitId + static_cast<int>(i), AnsiToWx(items_[i].text));
+      const int id = kFirstToolkitId + static_cast<int>(i);
+      menu.Append(id, AnsiToWx(items_[i].text));
+      if (items_[i].flags & MF_GRAYED) menu.Enable(id, false);
     }
   }
   const int chosen = owner->GetPopupMenuSelectionFromUser(menu, pos) - kFirstToolkitId;

@@ -14,8 +14,10 @@
 class wxWindow;
 class wxPoint;
 
-// Item kinds for AppendMenu.
+// Item kinds for AppendMenu, and states for EnableMenuItem.
 inline constexpr UINT MF_STRING = 0x0000;
+inline constexpr UINT MF_ENABLED = 0x0000;
+inline constexpr UINT MF_GRAYED = 0x0001;  // shown, but cannot be chosen
 inline constexpr UINT MF_SEPARATOR = 0x0800;
 
 // System commands of the default items.
@@ -25,7 +27,7 @@ inline constexpr UINT SC_CLOSE = 0xF060;
 class CMenu {
  public:
   struct Item {
-    UINT flags;        // MF_STRING or MF_SEPARATOR
+    UINT flags;        // MF_STRING (with MF_GRAYED when it cannot be chosen) or MF_SEPARATOR
     UINT id;           // command id; 0 for a separator
     std::string text;  // Windows-1252, with & before a mnemonic letter
   };
@@ -34,6 +36,10 @@ class CMenu {
   // and `text` at the end. False for a string item without text.
   BOOL AppendMenu(UINT flags, UINT id = 0, const char* text = nullptr);
   void RemoveAll() { items_.clear(); }
+  // Makes the item with command `id` choosable (MF_ENABLED) or not
+  // (MF_GRAYED). Returns its state before, or (UINT)-1 when there is no
+  // such item.
+  UINT EnableMenuItem(UINT id, UINT enable);
 
   const std::vector<Item>& Items() const { return items_; }
 

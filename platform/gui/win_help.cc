@@ -1,10 +1,8 @@
 #include "platform/gui/win_help.h"
 
-#include <algorithm>
 #include <utility>
 
 #include <wx/app.h>
-#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
@@ -12,37 +10,8 @@
 #include <wx/html/htmlwin.h>
 
 #include "platform/gui/native_window.h"
+#include "platform/gui/window_placement.h"
 
-namespace {
-
-// Puts `frame` to the right of the program's window, else to its left, on
-// the screen the program's window is on; where neither side has room for
-// its width, on the side with more room, narrowed to fit when that leaves
-// it usable, else overlapping the program's window as little as it can.
-// Leaves it to the window manager when the program has no window shown.
-void PlaceBesideProgramWindow(wxTopLevelWindow* frame) {
-  const wxWindow* program = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
-  if (program == nullptr || !program->IsShown()) return;
-  const wxRect beside = program->GetScreenRect();
-  const int display = wxDisplay::GetFromWindow(program);
-  const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-  constexpr int kGap = 8;
-  constexpr int kNarrowest = 400;
-  wxSize size = frame->GetSize();
-  size.x = std::min(size.x, screen.width);
-  size.y = std::min(size.y, screen.height);
-  const int roomRight = screen.GetRight() + 1 - (beside.GetRight() + 1 + kGap);
-  const int roomLeft = beside.GetLeft() - kGap - screen.GetLeft();
-  const bool right = roomRight >= size.x || (roomLeft < size.x && roomRight >= roomLeft);
-  const int room = right ? roomRight : roomLeft;
-  if (room < size.x && room >= kNarrowest) size.x = room;
-  const int x = right ? std::min(beside.GetRight() + 1 + kGap, screen.GetRight() + 1 - size.x)
-                      : std::max(beside.GetLeft() - kGap - size.x, screen.GetLeft());
-  const int y = std::clamp(beside.GetTop(), screen.GetTop(), std::max(screen.GetTop(), screen.GetBottom() + 1 - size.y));
-  frame->SetSize(x, y, size.x, size.y);
-}
-
-}  // namespace
 
 // The toolkit's help controller, with its window independent of the
 // program's dialogs: the toolkit would make it take an input grab (and run
@@ -73,7 +42,7 @@ class HelpBook::Viewer : public wxHtmlHelpController {
         key.Skip();
       }
     });
-    PlaceBesideProgramWindow(frame);
+    PlaceBesideMainWindow(frame);
     // Its window destroyed from outside: closed as by its close box.
     WatchForeignDestroy(frame, [this] { wxTheApp->CallAfter([this] { Quit(); }); });
     return frame;
