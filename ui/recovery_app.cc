@@ -104,6 +104,8 @@ HelpBook& CRecoveryApp::Help() {
     help_->MapContext(HID_BASE_RESOURCE + IDD_MAIN, "main.html");
     help_->MapContext(HID_BASE_RESOURCE + IDD_ADVANCED, "advanced.html");
     help_->MapContext(HID_BASE_RESOURCE + IDD_ABOUTBOX, "about.html");
+    help_->MapContext(HID_BASE_RESOURCE + IDD_DRIVE_A, "drive_a.html");
+    help_->MapContext(HID_BASE_RESOURCE + IDD_SECTOR_MAP, "sector_map.html");
   }
   return *help_;
 }
