@@ -1,5 +1,6 @@
 #include "platform/gui/win_help.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <wx/app.h>
@@ -8,6 +9,7 @@
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
+#include <wx/splitter.h>
 
 #include "platform/gui/native_window.h"
 #include "platform/gui/window_placement.h"
@@ -21,7 +23,7 @@
 // window rather than over it.
 class HelpBook::Viewer : public wxHtmlHelpController {
  public:
-  Viewer() : wxHtmlHelpController(wxHF_DEFAULT_STYLE | wxHF_FRAME) {}
+  Viewer() : wxHtmlHelpController((wxHF_DEFAULT_STYLE & ~wxHF_BOOKMARKS) | wxHF_FRAME) {}
 
   bool ShowContents() { return Window()->DisplayContents(); }
   bool ShowPage(const wxString& page) { return Window()->Display(page); }
@@ -43,6 +45,14 @@ class HelpBook::Viewer : public wxHtmlHelpController {
       }
     });
     PlaceBesideMainWindow(frame);
+    // Narrowed to fit beside the main window: the contents tree gives the
+    // page the room it needs, once the frame has its size.
+    frame->CallAfter([frame] {
+      wxSplitterWindow* split = frame->GetHelpWindow()->GetSplitterWindow();
+      if (split != nullptr && split->IsSplit()) {
+        split->SetSashPosition(std::min(split->GetSashPosition(), frame->GetClientSize().x / 3));
+      }
+    });
     // Its window destroyed from outside: closed as by its close box.
     WatchForeignDestroy(frame, [this] { wxTheApp->CallAfter([this] { Quit(); }); });
     return frame;
