@@ -20,6 +20,7 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
+#include "platform/gui/message_box.h"
 #include "testing/ui_test_support.h"
 #include "ui/recovery_app.h"
 
@@ -107,7 +108,7 @@ int ModalAnswerer::Enter(wxDialog* dialog) {
   if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
     seen.kind = "message";
     seen.title = box->GetCaption().utf8_string();
-    seen.message = box->GetMessage().utf8_string();
+    seen.message = MessageBoxText(*box).utf8_string();
     seen.style = box->GetMessageDialogStyle();
   } else if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
     seen.kind = "file";

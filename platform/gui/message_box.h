@@ -1,6 +1,7 @@
 // MessageBoxA: a modal message box owned by a window, with the style flags
 // and results the program uses: the text beside the icon the style names
-// (none without an MB_ICON flag), the buttons below. It runs the toolkit's
+// (none without an MB_ICON flag), the buttons below; a line of the text
+// wraps at a space before it makes the box wide. It runs the toolkit's
 // modal loop, so window messages from worker threads keep being handled
 // while it is open.
 #pragma once
@@ -11,6 +12,7 @@
 
 #include "platform/win_types.h"
 
+class wxMessageDialogBase;
 class wxWindow;
 
 inline constexpr UINT MB_OK = 0x00000000;
@@ -31,3 +33,5 @@ inline constexpr int IDNO_RESULT = 7;
 int MessageBoxA(wxWindow* owner, const std::string& text, const std::string& caption, UINT type);
 // The same with a text and caption in Unicode.
 int MessageBoxUnicode(wxWindow* owner, const wxString& text, const wxString& caption, UINT type);
+// The text `box` was given, before its lines were wrapped.
+wxString MessageBoxText(const wxMessageDialogBase& box);

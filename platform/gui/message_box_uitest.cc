@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -80,6 +81,47 @@ TEST(MessageBox, ShowsTheIconItsStyleNames) {
     EXPECT_EQ(shown.pictures, 1);
     EXPECT_TRUE(SamePicture(shown.picture, wxArtProvider::GetBitmap(c.icon, wxART_MESSAGE_BOX)));
   }
+}
+
+TEST(MessageBox, ALongSentenceWrapsAtSpacesInsteadOfWideningTheBox) {
+  const std::string path = "/home/someone/Documents/" + std::string(40, 'x') + "/damaged-disk.img";
+  const std::string text = "The output file '" + path +
+                           "' is on the disk being recovered; nothing was written to it. Choose a file on "
+                           "another disk.";
+  Watchdog watchdog(20s, "the long message box");
+  int lines = 0;
+  int widest = 0;
+  int limit = 0;
+  std::string shown;
+  wxDialog* seen = nullptr;
+  ModalAnswerer answers([&](wxDialog* box) {
+    if (box == seen) return static_cast<int>(wxID_NONE);  // the toolkit's box asks twice
+    seen = box;
+    CallAfter([&, box] {
+      PumpUntil([box] { return box->IsShown(); }, 5s);
+      limit = box->FromDIP(460);  // the widest line, with a little room
+      for (wxWindow* child : box->GetChildren()) {
+        if (auto* line = dynamic_cast<wxStaticText*>(child)) {
+          ++lines;
+          const std::string label = line->GetLabelText().utf8_string();
+          // A word wider than a line (the path) stands alone, as wide as it is.
+          if (label.find(' ') != std::string::npos) widest = std::max(widest, line->GetSize().x);
+          shown += label + " ";
+        }
+      }
+      box->EndModal(wxID_OK);
+    });
+    return static_cast<int>(wxID_NONE);
+  });
+  MessageBoxA(nullptr, text, "Scrivlet", MB_ICONERROR);
+  EXPECT_GT(lines, 1);
+  EXPECT_LE(widest, limit);
+  // Every word is there, in order, the path whole on a line of its own.
+  std::string words;
+  for (char c : shown) {
+    if (c != ' ' || (!words.empty() && words.back() != ' ')) words += c;
+  }
+  EXPECT_EQ(words, text + " ");
 }
 
 }  // namespace
