@@ -2,7 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdint>
+
+#include <wx/statbox.h>
 
 namespace {
 
@@ -22,6 +25,7 @@ using LoadFromData = int (*)(void* provider, const char* data, std::intptr_t len
 using ScreenGetDefault = void* (*)();
 using AddProviderForScreen = void (*)(void* screen, void* provider, unsigned priority);
 constexpr unsigned kApplicationPriority = 600;
+using FrameSetLabelAlign = void (*)(void* frame, float xalign, float yalign);
 
 template <class F>
 F Lookup(const char* name) {
@@ -45,4 +49,15 @@ void ApplyControlStyle() {
   if (provider == nullptr) return;
   if (loadFromData(provider, kStyleSheet, -1, nullptr) != 0) addProvider(screen, provider, kApplicationPriority);
   // The screen keeps the provider for the rest of the run.
+}
+
+void IndentGroupBoxLabel(wxStaticBox* box) {
+  static const auto setLabelAlign = Lookup<FrameSetLabelAlign>("gtk_frame_set_label_align");
+  if (box == nullptr || setLabelAlign == nullptr || box->GetHandle() == nullptr) return;
+  // GTK places the label at this fraction of the room the label leaves on
+  // the frame's top edge.
+  const int room = box->GetSize().x - box->GetTextExtent(box->GetLabelText()).x;
+  if (room <= 0) return;
+  const float xalign = std::clamp(static_cast<float>(2 * box->GetCharWidth()) / static_cast<float>(room), 0.0f, 1.0f);
+  setLabelAlign(box->GetHandle(), xalign, 0.5f);
 }

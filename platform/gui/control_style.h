@@ -6,3 +6,11 @@
 #pragma once
 
 void ApplyControlStyle();
+
+class wxStaticBox;
+
+// Moves a group box's label in from the frame's left corner by about one
+// character, with the frame's line to both sides of it, as the templates'
+// group boxes show it (GTK puts it flush in the corner). Call once the box
+// has its size.
+void IndentGroupBoxLabel(wxStaticBox* box);

@@ -7,6 +7,7 @@
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/statbox.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
 
@@ -166,6 +167,7 @@ bool LoadDialogTemplate(wxDialog* dlg, wxWindow* parent, const char* name) {
   // smaller height overflows it and GTK complains, so such boxes grow
   // downwards to the height GTK needs. Everything else keeps its size.
   for (wxWindow* child : dlg->GetChildren()) {
+    if (auto* box = dynamic_cast<wxStaticBox*>(child)) IndentGroupBoxLabel(box);
     if (dynamic_cast<wxCheckBox*>(child) == nullptr) continue;
     const wxSize given = child->GetSize();
     const int needed = child->GetBestSize().y;
