@@ -27,6 +27,16 @@ constexpr std::uint16_t kMostUnformattedCylinders = 8;
 // Revolutions with no ID mark at all after which a track is taken for
 // unformatted, and its other revolutions are not decoded.
 constexpr int kBlankRevolutions = 3;
+// The stretch of a later revolution decoded for one sector: where its ID
+// lay on the revolution that found it, less and more this share of the
+// turn (the speed differs a little from turn to turn), to the end of its
+// data field: the ID field, the gap and the data mark make this many bytes.
+constexpr double kStretchMargin = 0.02;
+constexpr std::size_t kSectorOverheadBytes = 100;
+// For a sector whose ID no revolution has shown yet: the spaces between the
+// IDs shown that are wider than this many sectors, where one more may lie
+// (a sector with the gap after it spans about 1.1).
+constexpr double kRoomForASector = 1.5;
 
 // The standard PC tracks of 512-byte sectors: the bytes a turn holds at the
 // track's data rate and speed, and the sectors formatted in them (1.44 MB,
@@ -122,6 +132,7 @@ FluxSectorSource::Track& FluxSectorSource::TrackAt(std::uint16_t cylinder, std::
     t.opened = true;
     t.revolutions = std::clamp(image_->Revolutions(cylinder, head), 0, kMostRevolutions);
     t.decoded.resize(static_cast<std::size_t>(t.revolutions));
+    t.stretches.resize(static_cast<std::size_t>(t.revolutions));
   }
   return t;
 }
@@ -217,6 +228,7 @@ bool FluxSectorSource::LearnLayout(const std::string& path, std::string* error) 
   geometry_.Heads = heads;
   geometry_.SectorsPerTrack = static_cast<std::uint16_t>(highest - lowest + 1);
   geometry_.BytesPerSector = static_cast<std::uint32_t>(SectorBytes(sizeCode));
+  sizeCode_ = sizeCode;
 
   // Drop trailing cylinders with no ID mark on any head: a drive stepped
   // past the formatted tracks.
@@ -249,6 +261,7 @@ void FluxSectorSource::Forget() {
   Track& oldest = tracks_[kept_.front()];
   kept_.pop_front();
   for (auto& slot : oldest.decoded) slot.reset();
+  for (auto& stretch : oldest.stretches) stretch.clear();
   oldest.votes.clear();
 }
 
@@ -282,8 +295,64 @@ const DecodedTrack* FluxSectorSource::Decode(std::uint16_t cylinder, std::uint16
     t.revolutionNs = decoded->revolutionNs;
   }
   slot = std::move(decoded->track);
+  for (const DecodedSector& sector : slot->sectors) {
+    if (slot->ownCells > 0) {
+      t.places.emplace(sector.id.record,
+                       static_cast<double>(sector.idCell) / static_cast<double>(slot->ownCells));
+    }
+  }
   if (revolution == 0 && prefetcher_) AskAhead(cylinder, head);
   return &*slot;
+}
+
+std::vector<RevolutionStretch> FluxSectorSource::WhereToLook(const Track& t, std::uint8_t record) const {
+  // A sector's share of the turn: its ID field, gap, data mark and data.
+  const double sector = static_cast<double>((SectorBytes(sizeCode_) + kSectorOverheadBytes) * kMfmCellsPerByte) /
+                        std::max(1.0, t.revolutionNs / t.nominalCellNs);
+  if (const auto place = t.places.find(record); place != t.places.end()) {
+    return {{place->second - kStretchMargin, place->second + sector + kStretchMargin}};
+  }
+  // Where no ID has been seen, with room for a sector: from the end of one
+  // sector found to the ID of the next, around the turn.
+  std::vector<double> ids;
+  for (const auto& [number, place] : t.places) ids.push_back(place);
+  std::sort(ids.begin(), ids.end());
+  std::vector<RevolutionStretch> room;
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    const double next = k + 1 < ids.size() ? ids[k + 1] : ids.front() + 1;
+    if (next - ids[k] > kRoomForASector * sector) room.push_back({ids[k] + sector - kStretchMargin, next + kStretchMargin});
+  }
+  return room;
+}
+
+const DecodedSector* FluxSectorSource::Reading(std::uint16_t cylinder, std::uint16_t head, int revolution,
+                                               std::uint8_t record) {
+  Track& t = TrackAt(cylinder, head);
+  if (revolution < 0 || revolution >= t.revolutions) return nullptr;
+  if (revolution == 0 || t.decoded[static_cast<std::size_t>(revolution)] || t.places.empty()) {
+    return Find(cylinder, head, revolution, record);
+  }
+  // Where the sectors lie is known: only the stretch where this one lies,
+  // or may lie, is decoded.
+  auto& stretches = t.stretches[static_cast<std::size_t>(revolution)];
+  auto it = stretches.find(record);
+  if (it == stretches.end()) {
+    std::optional<DecodedSector> found;
+    const std::vector<RevolutionStretch> where = WhereToLook(t, record);
+    if (!where.empty()) {
+      Keep(std::size_t{cylinder} * image_->Heads() + head);
+      ++stretchesDecoded_;
+      const DecodedTrack stretch =
+          decoder_.DecodeStretches(*image_, imageLock_, cylinder, head, revolution, t.cells, where, record);
+      for (const DecodedSector& s : stretch.sectors) {
+        if (s.id.record == record && (!found || (s.crcOk && !found->crcOk) || (s.hasData && !found->hasData))) {
+          found = s;
+        }
+      }
+    }
+    it = stretches.emplace(record, std::move(found)).first;
+  }
+  return it->second ? &*it->second : nullptr;
 }
 
 void FluxSectorSource::AskAhead(std::uint16_t cylinder, std::uint16_t head) {
@@ -337,20 +406,17 @@ const VoteResult* FluxSectorSource::Vote(std::uint16_t cylinder, std::uint16_t h
   if (auto it = t.votes.find(record); it != t.votes.end()) return &it->second;
   std::vector<FieldCopy> copies;
   for (int rev = 0; rev < t.revolutions; ++rev) {
-    const DecodedTrack* track = Decode(cylinder, head, rev);
-    if (track == nullptr) continue;
-    for (const DecodedSector& s : track->sectors) {
-      if (s.id.record != record || !s.hasData) continue;
-      if (s.crcOk) {
-        // A clean copy on a revolution the attempts did not reach.
-        VoteResult clean;
-        clean.bytes = s.bytes;
-        clean.mark = s.dataMark;
-        clean.crcOk = true;
-        return &t.votes.emplace(record, std::move(clean)).first->second;
-      }
-      copies.push_back(FieldCopy{s.bytes, s.confidence, s.dataMark});
+    const DecodedSector* s = Reading(cylinder, head, rev, record);
+    if (s == nullptr || !s->hasData) continue;
+    if (s->crcOk) {
+      // A clean copy on a revolution the attempts did not reach.
+      VoteResult clean;
+      clean.bytes = s->bytes;
+      clean.mark = s->dataMark;
+      clean.crcOk = true;
+      return &t.votes.emplace(record, std::move(clean)).first->second;
     }
+    copies.push_back(FieldCopy{s->bytes, s->confidence, s->dataMark});
   }
   if (copies.empty()) return nullptr;
   return &t.votes.emplace(record, VoteAcrossRevolutions(copies, true)).first->second;
@@ -379,7 +445,7 @@ SectorStatus FluxSectorSource::ReadSector(std::uint16_t cylinder, std::uint16_t 
   if (start >= t.revolutions) start %= t.revolutions;
   const DecodedSector* damaged = nullptr;
   for (int rev = start; rev < t.revolutions; rev += kReadAttempts) {
-    const DecodedSector* copy = Find(cylinder, head, rev, record);
+    const DecodedSector* copy = Reading(cylinder, head, rev, record);
     if (copy == nullptr) continue;
     if (copy->crcOk) {
       CopyOut(copy->Data(), out);

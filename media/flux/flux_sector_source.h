@@ -15,9 +15,12 @@
 // Tracks are decoded when first asked for, and a revolution only when an
 // attempt or the vote needs it, in order: a sector read cleanly on an early
 // revolution stops its attempt there, so reading a clean track decodes one
-// revolution, and the cost grows with the damage. A track on which the
-// first few revolutions show no ID mark at all is unformatted: no more of
-// its revolutions are decoded. What follows a revolution is separated only
+// revolution, and the cost grows with the damage. Once a revolution has
+// shown where a track's sectors lie, only the stretch of a later one where
+// the sector looked for lies is decoded (for a sector whose ID none has
+// shown, the spaces between those shown). A track on which the first few
+// revolutions show no ID mark at all is unformatted: no more of its
+// revolutions are decoded. What follows a revolution is separated only
 // when a sector's data field runs past its end. The decoded sectors of the
 // last few tracks are kept.
 #pragma once
@@ -71,10 +74,12 @@ class FluxSectorSource final : public SectorSource {
   SectorStatus ReadSector(std::uint16_t cylinder, std::uint16_t head, std::uint16_t sector, int attempt,
                           std::uint8_t* out) override;
 
-  // How many revolutions have been decoded so far, and how many of them
-  // were not a track's first (for tests and benchmarks).
+  // How many revolutions have been decoded whole so far, how many of them
+  // were not a track's first, and how many stretches of revolutions were
+  // decoded for one sector (for tests and benchmarks).
   std::size_t RevolutionsDecoded() const { return revolutionsDecoded_; }
   std::size_t LaterRevolutionsDecoded() const { return laterRevolutionsDecoded_; }
+  std::size_t StretchesDecoded() const { return stretchesDecoded_; }
 
  private:
   struct Track {
@@ -86,6 +91,12 @@ class FluxSectorSource final : public SectorSource {
     std::optional<bool> blank;         // no ID mark on its first revolutions: not decoded further
     std::optional<int> firstRecord;    // its own lowest record, where it differs from the disk's
     std::vector<std::optional<DecodedTrack>> decoded;  // one per revolution
+    // Where each record's ID lies, as a share of the turn from the index
+    // (from the first revolution decoded whole that showed it).
+    std::map<std::uint8_t, double> places;
+    // Per revolution not decoded whole: its reading of each record looked
+    // for in stretches of it (nothing: not found there).
+    std::vector<std::map<std::uint8_t, std::optional<DecodedSector>>> stretches;
     std::map<std::uint8_t, VoteResult> votes;          // by record number
   };
 
@@ -104,6 +115,14 @@ class FluxSectorSource final : public SectorSource {
   void Forget();
   int FirstRecord(std::uint16_t cylinder, std::uint16_t head);
   const DecodedSector* Find(std::uint16_t cylinder, std::uint16_t head, int revolution, std::uint8_t record);
+  // Record `record` as revolution `revolution` carried it: from the whole
+  // revolution decoded, or, once a revolution has shown where the track's
+  // sectors lie, from the stretches WhereToLook names.
+  const DecodedSector* Reading(std::uint16_t cylinder, std::uint16_t head, int revolution, std::uint8_t record);
+  // Where record `record` lies on track `t`'s turn: around its ID where a
+  // revolution showed it, else the spaces between the IDs shown that have
+  // room for a sector (none: it lies nowhere).
+  std::vector<RevolutionStretch> WhereToLook(const Track& t, std::uint8_t record) const;
   const VoteResult* Vote(std::uint16_t cylinder, std::uint16_t head, std::uint8_t record);
   void CopyOut(std::span<const std::uint8_t> data, std::uint8_t* out) const;
 
@@ -111,6 +130,7 @@ class FluxSectorSource final : public SectorSource {
   bool keepDamaged_;
   DiskGeometry geometry_;
   int firstRecord_ = 1;
+  std::uint8_t sizeCode_ = 2;  // of the disk's sectors
   std::vector<Track> tracks_;  // (cylinder * heads + head) over the image's layout
   std::deque<std::size_t> kept_;  // the tracks holding decoded sectors, oldest first
   bool keepAll_ = false;
@@ -120,4 +140,5 @@ class FluxSectorSource final : public SectorSource {
   std::unique_ptr<TrackPrefetcher> prefetcher_;  // destroyed first: its threads read the image
   std::size_t revolutionsDecoded_ = 0;
   std::size_t laterRevolutionsDecoded_ = 0;
+  std::size_t stretchesDecoded_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 #include "testing/flux_test_disk.h"
@@ -125,6 +126,98 @@ TEST(FluxSectorSourceTest, ASectorWrittenAcrossTheIndexIsReadFromTheRevolutionsT
   // The last revolution recorded: nothing follows it to finish the sector.
   EXPECT_EQ(Read(*source, 0, 0, 3, 1).status, SectorStatus::kNoData);
   EXPECT_EQ(Read(*source, 0, 0, 4, 1).status, SectorStatus::kGood);
+}
+
+// Track (0, 0) of `disk` as laid out on one side of a disk.
+LaidOutTrack FirstTrack(const std::vector<std::uint8_t>& disk) {
+  return LayOutTrack(0, 0, std::span(disk).first(18 * kSector), TrackFormat{});
+}
+
+// A one-track SCP image: `passes` of the track go under the head one after
+// another, and revolution r runs from cell index[r] to cell index[r + 1].
+std::unique_ptr<FluxImage> ScpOfPasses(const std::vector<LaidOutTrack>& passes, const std::vector<std::size_t>& index) {
+  std::vector<std::uint8_t> cells;
+  for (const LaidOutTrack& pass : passes) {
+    const auto more = EncodeMfm(pass.bytes);
+    cells.insert(cells.end(), more.begin(), more.end());
+  }
+  RenderedTrack track;
+  for (std::size_t rev = 0; rev + 1 < index.size(); ++rev) {
+    std::vector<double>& flux = track.flux.emplace_back();
+    double last = 0;
+    for (std::size_t i = index[rev]; i < index[rev + 1]; ++i) {
+      if (cells[i] == 0) continue;
+      const double at = (static_cast<double>(i - index[rev]) + 0.5) * 1000;
+      flux.push_back(at - last);
+      last = at;
+    }
+  }
+  ScpWriter scp(static_cast<int>(index.size() - 1));
+  scp.AddTrack(0, 0, track);
+  return OpenScpBytes(scp.Bytes(true));
+}
+
+TEST(FluxSectorSourceTest, ASectorJustAfterTheIndexOnOneRevolutionIsFoundJustBeforeItOnTheNext) {
+  // Four passes of one track, record 1 clean on the third only. The first
+  // revolution is a little long: it holds the first pass's record 1 just
+  // after its index and the second's just before its end, so the second
+  // revolution holds the third pass's record 1 at its end.
+  const std::vector<std::uint8_t> disk = TextDisk();
+  const LaidOutTrack laid = FirstTrack(disk);
+  LaidOutTrack damaged = laid;
+  damaged.bytes[damaged.sectors[0].data + 100].value ^= 0x10;
+  const std::size_t turn = laid.bytes.size() * kMfmCellsPerByte, shift = 40 * kMfmCellsPerByte;
+  const std::size_t first = laid.sectors[0].idSync * kMfmCellsPerByte - shift;
+  auto source = Open(ScpOfPasses({damaged, damaged, laid, damaged}, {first, first + turn + 2 * shift,
+                                                                     first + 2 * turn + 2 * shift,
+                                                                     first + 3 * turn + 2 * shift}),
+                     false);
+  ASSERT_TRUE(source);
+  ASSERT_EQ(source->Geometry(), (DiskGeometry{1, 1, 18, 512}));
+  EXPECT_EQ(Read(*source, 0, 0, 0, 0).status, SectorStatus::kCrcError);
+  const Reading second = Read(*source, 0, 0, 0, 1);
+  EXPECT_EQ(second.status, SectorStatus::kGood);
+  EXPECT_EQ(second.data, SectorOf(disk, 0, 0, 0));
+  EXPECT_EQ(source->LaterRevolutionsDecoded(), 0u);
+}
+
+TEST(FluxSectorSourceTest, ASectorWhoseIdTheFirstRevolutionMissedIsLookedForBetweenTheIdsAroundIt) {
+  // Record 5's ID fails its CRC on the first revolution only; record 9 has
+  // no ID on any; the ID of record 18, the track's last, reads on the third
+  // revolution only.
+  const std::vector<std::uint8_t> disk = TextDisk();
+  const LaidOutTrack laid = FirstTrack(disk);
+  LaidOutTrack first = laid, second = laid, third = laid;
+  for (LaidOutTrack* pass : {&first, &second, &third}) {
+    for (std::size_t k = 0; k < 3; ++k) pass->bytes[pass->sectors[8].idSync + k].sync = false;
+  }
+  constexpr std::size_t kCylinderByte = 4;  // after the sync bytes and the mark
+  first.bytes[first.sectors[4].idSync + kCylinderByte].value ^= 0x01;
+  first.bytes[first.sectors[17].idSync + kCylinderByte].value ^= 0x01;
+  second.bytes[second.sectors[17].idSync + kCylinderByte].value ^= 0x01;
+  const std::size_t turn = laid.bytes.size() * kMfmCellsPerByte;
+  auto source = Open(ScpOfPasses({first, second, third}, {0, turn, 2 * turn, 3 * turn}), false);
+  ASSERT_TRUE(source);
+  ASSERT_EQ(source->Geometry(), (DiskGeometry{1, 1, 18, 512}));
+  struct Case {
+    std::uint16_t sector;
+    std::array<SectorStatus, kReadAttempts> attempts;
+  };
+  const std::vector<Case> cases = {
+      {4, {SectorStatus::kNoData, SectorStatus::kGood, SectorStatus::kGood}},
+      {8, {SectorStatus::kNoData, SectorStatus::kNoData, SectorStatus::kNoData}},
+      {17, {SectorStatus::kNoData, SectorStatus::kNoData, SectorStatus::kGood}},
+  };
+  for (const Case& c : cases) {
+    for (int a = 0; a < kReadAttempts; ++a) {
+      const Reading r = Read(*source, 0, 0, c.sector, a);
+      EXPECT_EQ(r.status, c.attempts[static_cast<std::size_t>(a)]) << "sector " << c.sector << " attempt " << a;
+      if (r.status == SectorStatus::kGood) {
+        EXPECT_EQ(r.data, SectorOf(disk, 0, 0, c.sector));
+      }
+    }
+  }
+  EXPECT_EQ(source->LaterRevolutionsDecoded(), 0u);
 }
 
 // Damage stated sector by sector, with what each attempt answers.
@@ -297,13 +390,34 @@ TEST(FluxSectorSourceTest, LaterRevolutionsAreDecodedOnlyForSectorsNotYetRead) {
   {
     // Record 5 of track (0, 0) is clean on revolutions 10 and 11 only.
     // Attempt 0 looks at revolutions 0, 3, 6, 9; attempt 1 at 1, 4, 7, 10,
-    // where it is read: 7 later revolutions, not 11.
+    // where it is read: 7 later revolutions, not 11, and of each only the
+    // stretch where record 5 lies.
     SCOPED_TRACE("one sector clean on late revolutions only");
     const DamageMap damage{{{0, 0, 5}, FlippedOn(0x3FF)}};
     auto source = Open(OpenScpBytes(RenderScp(disk, 2, damage, options)), false);
     ASSERT_TRUE(source);
     EXPECT_EQ(ReadLikeAScan(*source, 2), 2 * 2 * 18);
-    EXPECT_EQ(source->LaterRevolutionsDecoded(), 7u);
+    EXPECT_EQ(source->LaterRevolutionsDecoded(), 0u);
+    EXPECT_EQ(source->StretchesDecoded(), 7u);
+  }
+  {
+    // The first and the last sector of a track, clean on its last
+    // revolution only, in a drive whose speed differs from turn to turn.
+    SCOPED_TRACE("sectors at either end of the turn");
+    options.drift = 0.06;
+    options.revolutions = 3;
+    const DamageMap damage{{{1, 1, 1}, FlippedOn(0b011)}, {{1, 1, 18}, FlippedOn(0b011)}};
+    for (bool keep : {false, true}) {
+      auto source = Open(OpenScpBytes(RenderScp(disk, 2, damage, options)), keep);
+      ASSERT_TRUE(source);
+      for (std::uint16_t s : {std::uint16_t{0}, std::uint16_t{17}}) {
+        EXPECT_EQ(Read(*source, 1, 1, s, 0).status, keep ? SectorStatus::kGood : SectorStatus::kCrcError);
+        const Reading third = Read(*source, 1, 1, s, 2);
+        EXPECT_EQ(third.status, SectorStatus::kGood);
+        EXPECT_EQ(third.data, SectorOf(disk, 1, 1, s));
+      }
+      EXPECT_EQ(source->LaterRevolutionsDecoded(), 0u);
+    }
   }
 }
 

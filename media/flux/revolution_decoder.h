@@ -1,5 +1,5 @@
-// RevolutionDecoder: one revolution of a flux image's track, read and
-// decoded into its sectors. The flux is separated into cells by the data
+// RevolutionDecoder: one revolution of a flux image's track (or the stretch
+// of it where a sector lies), read and decoded into its sectors. The flux is separated into cells by the data
 // separator's loop; where that leaves a sector unread, also with the clock
 // fitted to the whole revolution (clock_fit.h), and each sector is taken
 // from whichever separation read it better. What follows the revolution is
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "media/flux/clock_fit.h"
@@ -29,6 +30,12 @@ struct DecodedRevolution {
   double revolutionNs = 0;   // the revolution's length, 0 when not measured
 };
 
+// A stretch of a revolution: shares of its length from the index (`to`
+// may pass 1, into what followed the revolution).
+struct RevolutionStretch {
+  double from = 0, to = 0;
+};
+
 class RevolutionDecoder {
  public:
   // Reads revolution `revolution` of track (cylinder, head) of `image`,
@@ -39,8 +46,25 @@ class RevolutionDecoder {
   DecodedRevolution Decode(FluxImage& image, std::mutex& imageLock, std::uint16_t cylinder, std::uint16_t head,
                            int revolution, std::optional<CellLength> cells, std::size_t expectedSectors);
 
+  // The same for stretches of the revolution only, where sector `record`
+  // is looked for: the sectors whose IDs lie in them, their idCell counted
+  // from their stretch's start; of two copies of a sector, the better. A
+  // stretch beginning before the index (`from` below 0) is looked at at
+  // the revolution's end too (from `from` + 1 to `to` + 1). The fitted clock
+  // has its look where the loop does not read `record`. Costs about the
+  // stretches' share of decoding the whole revolution.
+  DecodedTrack DecodeStretches(FluxImage& image, std::mutex& imageLock, std::uint16_t cylinder, std::uint16_t head,
+                               int revolution, std::optional<CellLength> cells,
+                               std::span<const RevolutionStretch> stretches, std::uint8_t record);
+
  private:
   DecodedTrack Separate(CellLength cells, std::span<const std::uint32_t> flux, std::size_t own);
+  // DecodeStretches' work on the revolution read, for one stretch.
+  DecodedTrack DecodeStretch(std::optional<CellLength> cells, RevolutionStretch stretch, std::uint8_t record);
+  // Separates `flux` with the loop, and with the fitted clock too where
+  // the loop leaves a sector unread.
+  DecodedTrack SeparateBothWays(CellLength cells, std::span<const std::uint32_t> flux, std::size_t own,
+                                std::size_t expectedSectors);
 
   TrackRevolution revolution_;
   std::vector<std::uint8_t> cells_;
