@@ -45,12 +45,14 @@ class HelpBook::Viewer : public wxHtmlHelpController {
       }
     });
     PlaceBesideMainWindow(frame);
-    // Narrowed to fit beside the main window: the contents tree gives the
-    // page the room it needs, once the frame has its size.
+    // The contents take two fifths of the width, no more than their three tabs
+    // need, and the page the rest, once the frame has its size (narrowed to
+    // fit beside the main window, or not).
     frame->CallAfter([frame] {
       wxSplitterWindow* split = frame->GetHelpWindow()->GetSplitterWindow();
       if (split != nullptr && split->IsSplit()) {
-        split->SetSashPosition(std::min(split->GetSashPosition(), frame->GetClientSize().x / 3));
+        constexpr int kContentsWidest = 270;
+        split->SetSashPosition(std::min(frame->FromDIP(kContentsWidest), frame->GetClientSize().x * 2 / 5));
       }
     });
     // Its window destroyed from outside: closed as by its close box.
