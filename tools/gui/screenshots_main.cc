@@ -1,6 +1,7 @@
 // scrivlet-screenshots OUTDIR: shows the program's windows one after the
 // other on the current X display and saves a picture of each into OUTDIR:
-// main-idle.png, main-scanning.png, main-done.png, about.png, help.png.
+// main-idle.png, main-scanning.png, sector-map.png (during the scan),
+// main-done.png, drive-a.png, about.png, help.png.
 // The scan reads the bundled sample disk, slowed down so that a picture can
 // be taken while it runs. Needs ImageMagick's `import`. Run it through
 // tools/screenshots.sh, which provides a private X display.
@@ -24,10 +25,13 @@
 #include "media/drive_a.h"
 #include "media/raw_image_source.h"
 #include "res/resource.h"
+#include "testing/main_dlg_test_access.h"
 #include "tools/gui/choose_output_hook.h"
 #include "ui/about_dlg.h"
+#include "ui/drive_a_dlg.h"
 #include "ui/main_dlg.h"
 #include "ui/recovery_app.h"
+#include "ui/sector_map_dlg.h"
 
 namespace {
 
@@ -102,14 +106,29 @@ class ScreenshotApp : public CRecoveryApp {
       Click(&dlg, IDC_SELECT_OUTPUT);
     }
     dynamic_cast<wxCheckBox*>(dlg.FindWindow(IDC_SHOW_ADVANCED))->SetValue(true);
+    CSectorMapDlg map;
+    map.ShowMap(MainDlgTestAccess::Map(dlg));
     Click(&dlg, IDC_START);
     Pump(2500ms);
     ok &= Shoot(&dlg, outDir_ + "/main-scanning.png");
+    ok &= Shoot(&map, outDir_ + "/sector-map.png");
+    map.Hide();
 
     g_readDelayUs = 0;
     auto* start = dlg.FindWindow(IDC_START);
     while (start->GetLabel() != "&Start") Pump(20ms);
     ok &= Shoot(&dlg, outDir_ + "/main-done.png");
+
+    CDriveADlg driveA(nullptr);
+    driveA.m_strSource = "samples/damaged-text.imd";
+    driveA.m_bKeepDamaged = TRUE;
+    driveA.m_strEncoding = "auto";
+    if (driveA.Create()) {
+      driveA.Show();
+      Pump(300ms);
+      ok &= Shoot(&driveA, outDir_ + "/drive-a.png");
+      driveA.Hide();
+    }
 
     CAboutDlg about;
     if (about.Create()) {
@@ -119,6 +138,8 @@ class ScreenshotApp : public CRecoveryApp {
       about.Hide();
     }
 
+    // Alone on the screen: beside the main window it would be narrowed.
+    dlg.Hide();
     WinHelp(HID_BASE_RESOURCE + IDD_MAIN, HELP_CONTEXT);
     Pump(300ms);
     for (wxWindow* w : wxTopLevelWindows) {
@@ -128,7 +149,6 @@ class ScreenshotApp : public CRecoveryApp {
       }
     }
     WinHelp(0, HELP_QUIT);
-    dlg.Hide();
     std::remove((outDir_ + "/recovered-sample.txt").c_str());
     return ok ? 0 : 1;
   }
