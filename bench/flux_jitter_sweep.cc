@@ -4,7 +4,9 @@
 // table of the sectors read good (of 2,880) from one revolution, from three
 // (each attempt its share), and from three with the vote; and how many
 // were read good with wrong bytes, which must be none (each is named on
-// standard error).
+// standard error). Then, for the jitters that have goals, whether each is
+// met; the exit status is 1 when one is not, or a sector was read good
+// with wrong bytes.
 //   flux-jitter-sweep [--drift=PERCENT[,PERCENT...]] [SIGMA...]
 // A decoder that knew the clock exactly would read every sector up to
 // SIGMA = 143 ns (half a cell, 500 ns, over 3.5).
@@ -20,7 +22,17 @@
 namespace {
 
 constexpr std::uint16_t kCylinders = 80;
+constexpr int kSectors = kCylinders * 2 * 18;
 constexpr double kClip = 3.5;
+
+// What the decoder is to read, by jitter: the share of sectors read good
+// from one revolution, or from three (each attempt its own).
+struct Goal {
+  double sigma;
+  int revolutions;
+  double percent;
+};
+constexpr Goal kGoals[] = {{120, 1, 99.5}, {135, 1, 95}, {135, 3, 99.5}};
 
 struct Count {
   int good = 0;
@@ -100,10 +112,26 @@ int main(int argc, char** argv) {
   }
   std::printf("| sigma | drift | 1 revolution | 3 revolutions | 3, voted | good with wrong bytes |\n");
   std::printf("|---|---|---|---|---|---|\n");
+  std::vector<Row> measured;
   for (auto& future : rows) {
-    const Row r = future.get();
+    const Row& r = measured.emplace_back(future.get());
     std::printf("| %.0f ns | %.0f %% | %d | %d | %d | %d |\n", r.sigma, r.drift * 100, r.one.good, r.three.good,
                 r.voted.good, r.one.wrong + r.three.wrong + r.voted.wrong);
   }
-  return 0;
+  bool met = true;
+  std::printf("\n");
+  for (const Row& r : measured) {
+    for (const Goal& g : kGoals) {
+      if (r.sigma != g.sigma) continue;
+      const int good = g.revolutions == 1 ? r.one.good : r.three.good;
+      const double share = 100.0 * good / kSectors;
+      met = met && share >= g.percent;
+      std::printf("%.0f ns, %.0f %% drift, %d revolution%s: %.1f %% good (goal %.1f %%): %s\n", r.sigma,
+                  r.drift * 100, g.revolutions, g.revolutions == 1 ? "" : "s", share, g.percent,
+                  share >= g.percent ? "met" : "NOT MET");
+    }
+    met = met && r.one.wrong + r.three.wrong + r.voted.wrong == 0;
+  }
+  std::printf("%s\n", met ? "every goal met, no sector good with wrong bytes" : "a goal NOT MET");
+  return met ? 0 : 1;
 }
