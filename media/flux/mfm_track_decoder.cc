@@ -94,10 +94,9 @@ class TrackDecoder {
   }
 
   // Reads the ID field whose mark byte begins at `markCell`, and its data
-  // field. Returns where the hunt for
-  // the next sync goes on: after a data field that passed its CRC, else
-  // after the ID field (a data mark met again there is not an ID mark, so
-  // it is passed over).
+  // field. Returns where the hunt for the next sync goes on: after a data
+  // field that passed its CRC, else after the ID field (a data mark met
+  // again there is not an ID mark, so it is passed over).
   std::size_t ReadSector(std::size_t markCell) {
     std::array<std::uint8_t, 10> id{kSyncByte, kSyncByte, kSyncByte, kIdMark};
     for (std::size_t k = 4; k < id.size(); ++k) {
