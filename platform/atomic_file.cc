@@ -143,6 +143,7 @@ FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::str
   } else if (static_cast<std::size_t>(st.st_size) > maxBytes) {
     outcome = FileRead::kTooLarge;
   }
+  if (outcome == FileRead::kRead) contents.reserve(static_cast<std::size_t>(st.st_size));
   char chunk[16384];
   while (outcome == FileRead::kRead) {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);

@@ -1,6 +1,7 @@
 #include "platform/reg_file.h"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/unicode_text.h"
 
@@ -18,6 +19,13 @@ bool SameName(std::string_view a, std::string_view b) {
     if (Lower(a[i]) != Lower(b[i])) return false;
   }
   return true;
+}
+
+// The form of a key or value name that equal names share.
+std::string MatchForm(std::string_view name) {
+  std::string form(name);
+  for (char& c : form) c = Lower(c);
+  return form;
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -77,18 +85,16 @@ bool ParseHexList(std::string_view s, std::string& bytes) {
 // escapes. Leaves `pos` after the closing quote.
 bool ParseQuoted(std::string_view s, std::size_t& pos, std::string& out) {
   ++pos;
-  while (pos < s.size()) {
-    const char c = s[pos++];
-    if (c == '"') return true;
-    if (c == '\0') return false;
-    if (c == '\\') {
-      if (pos == s.size() || (s[pos] != '\\' && s[pos] != '"')) return false;
-      out += s[pos++];
-    } else {
-      out += c;
-    }
+  for (;;) {
+    const std::size_t special = s.find_first_of(std::string_view("\"\\\0", 3), pos);
+    if (special == s.npos) return false;
+    out.append(s.substr(pos, special - pos));
+    pos = special + 1;
+    if (s[special] == '"') return true;
+    if (s[special] == '\0') return false;
+    if (pos == s.size() || (s[pos] != '\\' && s[pos] != '"')) return false;
+    out += s[pos++];
   }
-  return false;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -179,6 +185,7 @@ RegValue RegValue::Dword(std::uint32_t value) {
 
 bool RegFile::Parse(const std::string& bytes, std::string* problem) {
   keys_.clear();
+  keyIndex_.clear();
   form_ = RegFileForm{};
   std::string body;
   std::string why;
@@ -203,8 +210,7 @@ void RegFile::ParseBody(const std::string& body) {
       if (line.size() < 3 || line.back() != ']') continue;  // its values go nowhere
       const std::string name(line.substr(1, line.size() - 2));
       if (name.find('\0') != name.npos) continue;
-      Key* key = FindKey(name);
-      current = static_cast<std::size_t>((key != nullptr ? key : &AddKey(name)) - keys_.data());
+      current = static_cast<std::size_t>(&FindOrAddKey(name) - keys_.data());
       continue;
     }
     std::string name;
@@ -232,7 +238,7 @@ void RegFile::ParseBody(const std::string& body) {
       }
     }
     RegValue value;
-    if (current != kNone && whole && ParseValue(valueText, value)) Put(keys_[current], name, value);
+    if (current != kNone && whole && ParseValue(valueText, value)) Put(keys_[current], std::move(name), std::move(value));
   }
 }
 
@@ -322,43 +328,36 @@ bool RegFile::CanWriteString(const std::string& text) const {
 }
 
 const RegValue* RegFile::Find(const std::string& key, const std::string& name) const {
-  for (const Key& k : keys_) {
-    if (!SameName(k.name, key)) continue;
-    for (const Entry& e : k.entries) {
-      if (SameName(e.name, name)) return &e.value;
-    }
-    return nullptr;
-  }
-  return nullptr;
+  const Key* k = FindKey(key);
+  if (k == nullptr) return nullptr;
+  const auto found = k->entryIndex.find(MatchForm(name));
+  return found == k->entryIndex.end() ? nullptr : &k->entries[found->second].value;
 }
 
 bool RegFile::Set(const std::string& key, const std::string& name, const RegValue& value) {
   if (key.empty() || HasLineBreakOrNul(key) || HasLineBreakOrNul(name)) return false;
   if (!CanEncode(form_, key) || !CanEncode(form_, name)) return false;
   if (value.kind == RegValue::Kind::kString && !CanWriteString(value.bytes)) return false;
-  Key* k = FindKey(key);
-  Put(k != nullptr ? *k : AddKey(key), name, value);
+  Put(FindOrAddKey(key), name, value);
   return true;
 }
 
-RegFile::Key* RegFile::FindKey(const std::string& key) {
-  for (Key& k : keys_) {
-    if (SameName(k.name, key)) return &k;
-  }
-  return nullptr;
+const RegFile::Key* RegFile::FindKey(const std::string& key) const {
+  const auto found = keyIndex_.find(MatchForm(key));
+  return found == keyIndex_.end() ? nullptr : &keys_[found->second];
 }
 
-RegFile::Key& RegFile::AddKey(const std::string& key) {
-  keys_.push_back({key, {}});
-  return keys_.back();
+RegFile::Key& RegFile::FindOrAddKey(const std::string& key) {
+  const auto [it, added] = keyIndex_.try_emplace(MatchForm(key), keys_.size());
+  if (added) keys_.push_back({key, {}, {}});
+  return keys_[it->second];
 }
 
-void RegFile::Put(Key& key, const std::string& name, const RegValue& value) {
-  for (Entry& e : key.entries) {
-    if (SameName(e.name, name)) {
-      e.value = value;
-      return;
-    }
+void RegFile::Put(Key& key, std::string name, RegValue value) {
+  const auto [it, added] = key.entryIndex.try_emplace(MatchForm(name), key.entries.size());
+  if (added) {
+    key.entries.push_back({std::move(name), std::move(value)});
+  } else {
+    key.entries[it->second].value = std::move(value);
   }
-  key.entries.push_back({name, value});
 }

@@ -7,6 +7,9 @@
 // more than once) keeps the last well-formed value, at the place of its first
 // appearance. Key and value names match without regard to ASCII case, as in
 // the registry. Comments are not kept. Names and strings are held as UTF-8.
+// Reading, finding and setting a name take time that grows with the
+// logarithm of the number of keys or values, so a file is read in time
+// close to linear in its size.
 //
 // Writing produces a clean file in the form that was read (a "REGEDIT4" file
 // in Windows-1252 when nothing was): the header line, a blank line, then
@@ -21,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,9 +77,13 @@ class RegFile {
     RegValue value;
     bool operator==(const Entry&) const = default;
   };
+  // Names in the form they match in (ASCII letters in lower case), to the
+  // index of what they name.
+  using NameIndex = std::map<std::string, std::size_t>;
   struct Key {
     std::string name;
     std::vector<Entry> entries;
+    NameIndex entryIndex;  // of `entries`
     bool operator==(const Key&) const = default;
   };
 
@@ -83,10 +91,11 @@ class RegFile {
   bool ParseValue(std::string_view text, RegValue& value) const;
   std::string EntryText(const std::string& name, const RegValue& value) const;
   bool CanWriteString(const std::string& text) const;
-  Key* FindKey(const std::string& key);
-  Key& AddKey(const std::string& key);
-  static void Put(Key& key, const std::string& name, const RegValue& value);
+  const Key* FindKey(const std::string& key) const;
+  Key& FindOrAddKey(const std::string& key);
+  static void Put(Key& key, std::string name, RegValue value);
 
   RegFileForm form_;
-  std::vector<Key> keys_;
+  std::vector<Key> keys_;  // in the order of their first appearance
+  NameIndex keyIndex_;     // of `keys_`
 };
