@@ -2,8 +2,6 @@
 
 #include "platform/code_pages.h"
 
-namespace {
-
 bool CharToCp1252(char32_t c, unsigned char& b) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
     b = static_cast<unsigned char>(c);
@@ -17,8 +15,6 @@ bool CharToCp1252(char32_t c, unsigned char& b) {
   }
   return false;
 }
-
-}  // namespace
 
 char32_t Cp1252ToChar(unsigned char b) { return CodePageChar(CodePage::kCp1252, b); }
 

@@ -9,6 +9,8 @@
 
 // The character byte `b` stands for.
 char32_t Cp1252ToChar(unsigned char b);
+// The byte that stands for `c`; false when there is none.
+bool CharToCp1252(char32_t c, unsigned char& b);
 
 // The whole byte string as Unicode characters.
 std::u32string Cp1252ToUnicode(const std::string& bytes);

@@ -51,16 +51,6 @@ void AppendUtf16Unit(std::uint32_t unit, std::string& out) {
   out += static_cast<char>(unit >> 8 & 0xFF);
 }
 
-bool Utf8ToUnicode(std::string_view utf8, std::u32string& text) {
-  text.clear();
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    char32_t c = 0;
-    if (!NextUtf8CodePoint(utf8, pos, c)) return false;
-    text += c;
-  }
-  return true;
-}
-
 }  // namespace
 
 void AppendUtf8(char32_t c, std::string& out) {
@@ -113,28 +103,46 @@ bool Utf16LeToUtf8(std::string_view bytes, std::string& utf8) {
 }
 
 bool Utf8ToUtf16Le(std::string_view utf8, std::string& bytes) {
-  std::u32string text;
-  if (!Utf8ToUnicode(utf8, text)) return false;
-  bytes.clear();
-  for (char32_t c : text) {
+  std::string out;
+  out.reserve(2 * utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    char32_t c = 0;
+    if (!NextUtf8CodePoint(utf8, pos, c)) return false;
     if (c < 0x10000) {
-      AppendUtf16Unit(c, bytes);
+      AppendUtf16Unit(c, out);
     } else {
-      AppendUtf16Unit(0xD800 + ((c - 0x10000) >> 10), bytes);
-      AppendUtf16Unit(0xDC00 + ((c - 0x10000) & 0x3FF), bytes);
+      AppendUtf16Unit(0xD800 + ((c - 0x10000) >> 10), out);
+      AppendUtf16Unit(0xDC00 + ((c - 0x10000) & 0x3FF), out);
     }
   }
+  bytes = std::move(out);
   return true;
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char b : bytes) AppendUtf8(Cp1252ToChar(static_cast<unsigned char>(b)), out);
+  while (!bytes.empty()) {
+    // ASCII, most of any text, is the same in both: copied a run at a time.
+    std::size_t ascii = 0;
+    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+    out.append(bytes.substr(0, ascii));
+    if (ascii == bytes.size()) break;
+    AppendUtf8(Cp1252ToChar(static_cast<unsigned char>(bytes[ascii])), out);
+    bytes.remove_prefix(ascii + 1);
+  }
   return out;
 }
 
 bool Utf8ToCp1252(std::string_view utf8, std::string& bytes) {
-  std::u32string text;
-  return Utf8ToUnicode(utf8, text) && UnicodeToCp1252(text, bytes);
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    char32_t c = 0;
+    unsigned char b = 0;
+    if (!NextUtf8CodePoint(utf8, pos, c) || !CharToCp1252(c, b)) return false;
+    out += static_cast<char>(b);
+  }
+  bytes = std::move(out);
+  return true;
 }
