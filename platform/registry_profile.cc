@@ -108,17 +108,17 @@ RegistryProfile::Reading RegistryProfile::Read(const std::string& path) const {
   return r;
 }
 
-int RegistryProfile::GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const {
-  const Reading r = Read(FilePath());
-  const RegValue* value = r.file.Find(Cp1252ToUtf8(KeyName(section)), Cp1252ToUtf8(entry));
+const RegValue* RegistryProfile::Find(const Reading& reading, const std::string& section,
+                                      const std::string& entry) const {
+  return reading.file.Find(Cp1252ToUtf8(KeyName(section)), Cp1252ToUtf8(entry));
+}
+
+int RegistryProfile::IntOf(const RegValue* value, int defaultValue) const {
   if (value == nullptr || value->kind != RegValue::Kind::kDword) return defaultValue;
   return static_cast<int>(static_cast<std::int32_t>(value->dword));
 }
 
-std::string RegistryProfile::GetProfileString(const std::string& section, const std::string& entry,
-                                              const std::string& defaultValue) const {
-  const Reading r = Read(FilePath());
-  const RegValue* value = r.file.Find(Cp1252ToUtf8(KeyName(section)), Cp1252ToUtf8(entry));
+std::string RegistryProfile::StringOf(const RegValue* value, const std::string& defaultValue) const {
   std::string bytes;
   if (value == nullptr || value->kind != RegValue::Kind::kString || !Utf8ToCp1252(value->bytes, bytes)) {
     return defaultValue;
@@ -126,20 +126,63 @@ std::string RegistryProfile::GetProfileString(const std::string& section, const 
   return bytes;
 }
 
+int RegistryProfile::GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const {
+  return IntOf(Find(Read(FilePath()), section, entry), defaultValue);
+}
+
+std::string RegistryProfile::GetProfileString(const std::string& section, const std::string& entry,
+                                              const std::string& defaultValue) const {
+  return StringOf(Find(Read(FilePath()), section, entry), defaultValue);
+}
+
+void RegistryProfile::GetProfileValues(const std::string& section, std::vector<Value>& values) const {
+  const Reading r = Read(FilePath());
+  for (Value& v : values) {
+    const RegValue* value = Find(r, section, v.entry);
+    if (int* number = std::get_if<int>(&v.data)) {
+      *number = IntOf(value, *number);
+    } else {
+      std::string& text = std::get<std::string>(v.data);
+      text = StringOf(value, text);
+    }
+  }
+}
+
+namespace {
+
+RegValue DwordValue(int value) { return RegValue::Dword(static_cast<std::uint32_t>(value)); }
+
+// A string is stored up to its first NUL byte, in UTF-8.
+RegValue StringValue(const std::string& value) {
+  return RegValue::String(Cp1252ToUtf8(value.substr(0, value.find('\0'))));
+}
+
+}  // namespace
+
 bool RegistryProfile::WriteProfileInt(const std::string& section, const std::string& entry, int value) {
-  return Write(section, entry, RegValue::Dword(static_cast<std::uint32_t>(value)));
+  return Write(section, {{entry, DwordValue(value)}});
 }
 
 bool RegistryProfile::WriteProfileString(const std::string& section, const std::string& entry,
                                          const std::string& value) {
-  return Write(section, entry, RegValue::String(Cp1252ToUtf8(value.substr(0, value.find('\0')))));
+  return Write(section, {{entry, StringValue(value)}});
+}
+
+bool RegistryProfile::WriteProfileValues(const std::string& section, const std::vector<Value>& values) {
+  std::vector<std::pair<std::string, RegValue>> stored;
+  for (const Value& v : values) {
+    const int* number = std::get_if<int>(&v.data);
+    stored.emplace_back(v.entry, number != nullptr ? DwordValue(*number) : StringValue(std::get<std::string>(v.data)));
+  }
+  return Write(section, stored);
 }
 
 bool RegistryProfile::Rename(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool RegistryProfile::Write(const std::string& section, const std::string& entry, const RegValue& value) {
+bool RegistryProfile::Write(const std::string& section,
+                            const std::vector<std::pair<std::string, RegValue>>& values) {
   const std::string path = FilePath();
   if (path.empty()) {
     Notice("cannot save the profile: there is no home folder to keep it in");
@@ -150,7 +193,10 @@ bool RegistryProfile::Write(const std::string& section, const std::string& entry
     Notice("the profile " + path + " is left as it is: nothing is saved in a file that cannot be read");
     return false;
   }
-  if (!r.file.Set(Cp1252ToUtf8(KeyName(section)), Cp1252ToUtf8(entry), value)) return false;
+  const std::string key = Cp1252ToUtf8(KeyName(section));
+  for (const auto& [entry, value] : values) {
+    if (!r.file.Set(key, Cp1252ToUtf8(entry), value)) return false;
+  }
   if (!CreateDirectories(ParentFolder(path))) {
     Notice("cannot save the profile " + path + ": its folder cannot be made (" + std::strerror(errno) + ")");
     return false;

@@ -25,11 +25,14 @@
 // (or is too large to be a profile) it is first moved aside to
 // "<file>.unreadable" (or "<file>.unreadable-2" and so on) and a new profile
 // is written. Each call reads or writes the file anew; nothing is cached.
+// Reading and writing take time close to linear in the file's size.
 #pragma once
 
 #include <functional>
 #include <set>
 #include <string>
+#include <variant>
+#include <vector>
 
 struct RegValue;
 
@@ -76,6 +79,19 @@ class RegistryProfile {
   bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
   bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
 
+  // Several values of one section at once, for a record read or saved as a
+  // whole: the file is read, or replaced, once for all of them.
+  struct Value {
+    std::string entry;
+    std::variant<int, std::string> data;  // an integer or a string, as above
+  };
+  // Sets each value's `data`, which holds its default, as GetProfileInt or
+  // GetProfileString (by the default's type) would.
+  void GetProfileValues(const std::string& section, std::vector<Value>& values) const;
+  // Writes all the values in one replacement of the file. False, writing
+  // none, when any of them cannot be stored or the file cannot be written.
+  bool WriteProfileValues(const std::string& section, const std::vector<Value>& values);
+
   // How the file stood at the last read or write through this object.
   ProfileFileState FileState() const { return state_; }
   // Why the file could not be used, as a phrase for the user ("Permission
@@ -97,7 +113,10 @@ class RegistryProfile {
  private:
   struct Reading;
   Reading Read(const std::string& path) const;
-  bool Write(const std::string& section, const std::string& entry, const RegValue& value);
+  const RegValue* Find(const Reading& reading, const std::string& section, const std::string& entry) const;
+  int IntOf(const RegValue* value, int defaultValue) const;
+  std::string StringOf(const RegValue* value, const std::string& defaultValue) const;
+  bool Write(const std::string& section, const std::vector<std::pair<std::string, RegValue>>& values);
   void Notice(const std::string& notice) const;
 
   std::string company_;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "testing/reg_export.h"
@@ -593,6 +594,49 @@ TEST_F(RegistryProfileTest, FailedRenameLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_FALSE(failing.WriteProfileInt("Options", "Alphabet", 0));
   EXPECT_EQ(ReadWholeFile(File()), before);
   EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"Scrivlet.reg"});
+}
+
+// Counts the saves that reach their last step.
+class CountingRename : public RegistryProfile {
+ public:
+  int renames = 0;
+
+ protected:
+  bool Rename(const std::string& from, const std::string& to) override {
+    ++renames;
+    return RegistryProfile::Rename(from, to);
+  }
+};
+
+TEST_F(RegistryProfileTest, SeveralValuesAreReadAndSavedInOneGo) {
+  CountingRename counting;
+  Aim(counting);
+  ASSERT_TRUE(counting.WriteProfileValues(
+      "Options", {{"Alphabet", -7}, {"IgnoreChars", std::string("C:\\\"x\"")}, {"MoreValid", AllBytes()}}));
+  EXPECT_EQ(counting.renames, 1);
+  // Each value comes back as the single calls read it; the default's type
+  // says which was asked for.
+  std::vector<RegistryProfile::Value> values = {{"Alphabet", 42},
+                                                {"IgnoreChars", std::string("dflt")},
+                                                {"MoreValid", 5},
+                                                {"Absent", std::string("none")}};
+  counting.GetProfileValues("Options", values);
+  EXPECT_EQ(std::get<int>(values[0].data), -7);
+  EXPECT_EQ(std::get<std::string>(values[1].data), "C:\\\"x\"");
+  EXPECT_EQ(std::get<int>(values[2].data), 5);  // a string asked for as an integer
+  EXPECT_EQ(std::get<std::string>(values[3].data), "none");
+  EXPECT_EQ(counting.GetProfileString("Options", "MoreValid", ""), AllBytes());
+}
+
+TEST_F(RegistryProfileTest, SeveralValuesAreSavedAllOrNone) {
+  ASSERT_TRUE(profile_.WriteProfileInt("Options", "Alphabet", 7));
+  const std::string before = ReadWholeFile(File());
+  EXPECT_FALSE(profile_.WriteProfileValues("Options", {{"Alphabet", 1}, {"Bad\nName", 2}}));
+  EXPECT_EQ(ReadWholeFile(File()), before);
+  FailingRename failing;
+  Aim(failing);
+  EXPECT_FALSE(failing.WriteProfileValues("Options", {{"Alphabet", 1}, {"Numeric", 2}}));
+  EXPECT_EQ(ReadWholeFile(File()), before);
 }
 
 using RegistryProfileDeathTest = RegistryProfileTest;

@@ -38,8 +38,10 @@ inline constexpr const char* kProfileName = "Scrivlet";
 // Section of the profile holding the settings.
 inline constexpr const char* kSettingsSection = "Options";
 
-// Reads the eight values in their fixed order (six integers, then the two
-// strings); an absent value yields its default, a stored one is taken as is.
+// Reads the eight values (six integers, then the two strings) from one
+// reading of the profile; an absent value yields its default, a stored one
+// is taken as is.
 void LoadRecoverySettings(const RegistryProfile& profile, RecoverySettings& settings);
-// Writes all eight values in the same order. Failures are not reported.
+// Writes all eight values, in the same order, in one replacement of the
+// profile: all of them or, when that fails, none. Failures are not reported.
 void SaveRecoverySettings(RegistryProfile& profile, const RecoverySettings& settings);

@@ -152,4 +152,31 @@ TEST_F(RecoverySettingsTest, FailedSaveKeepsWhatTheProfileHeld) {
   EXPECT_EQ(Loaded(), Scrambled());
 }
 
+// A profile whose first save fails at its last step, as when the folder
+// fills up or is taken away while the settings are saved.
+class FirstSaveFails : public RegistryProfile {
+ protected:
+  bool Rename(const std::string& from, const std::string& to) override {
+    if (!failed_) {
+      failed_ = true;
+      return false;
+    }
+    return RegistryProfile::Rename(from, to);
+  }
+
+ private:
+  bool failed_ = false;
+};
+
+TEST_F(RecoverySettingsTest, SettingsAreSavedWholeOrNotAtAll) {
+  SaveRecoverySettings(profile_, Scrambled());
+  FirstSaveFails failing;
+  failing.SetRegistryKey(kProfileCompany);
+  failing.SetProfileName(kProfileName);
+  failing.SetFilePath(profile_.FilePath());
+  failing.SetNoticeHandler([](const std::string&) {});
+  SaveRecoverySettings(failing, FirstRunSettings());
+  EXPECT_EQ(Loaded(), Scrambled());
+}
+
 }  // namespace
