@@ -33,11 +33,11 @@ std::unique_ptr<ArchiveSectorSource> ArchiveSectorSource::Create(RecordedDisk di
     return nullptr;
   }
   std::unique_ptr<ArchiveSectorSource> source(new ArchiveSectorSource(std::move(disk)));
-  source->Lay();
+  if (!source->Lay(error)) return nullptr;
   return source;
 }
 
-void ArchiveSectorSource::Lay() {
+bool ArchiveSectorSource::Lay(std::string* error) {
   // Each recorded (cylinder, head), with the copy read for each id, in id order.
   std::map<std::pair<int, int>, std::map<std::uint8_t, const RecordedSector*>> tracks;
   std::map<std::uint32_t, std::size_t> sectorsOfSize;
@@ -71,6 +71,14 @@ void ArchiveSectorSource::Lay() {
   geometry_.Cylinders = static_cast<std::uint16_t>(std::max<int>(lastCylinder + 1, disk_.minCylinders));
   geometry_.SectorsPerTrack = static_cast<std::uint16_t>(mostSectors);
   geometry_.BytesPerSector = usualSize;
+  if (ByteCount(geometry_) > kMaxArchiveDataBytes) {
+    if (error) {
+      *error = "lays out a disk of " + std::to_string(geometry_.Cylinders) + " cylinders, " +
+               std::to_string(geometry_.Heads) + " heads and " + std::to_string(mostSectors) + " sectors of " +
+               std::to_string(usualSize) + " bytes, larger than any floppy disk";
+    }
+    return false;
+  }
 
   slots_.assign(SectorCount(geometry_), nullptr);
   std::size_t shortTracks = 0;
@@ -111,6 +119,7 @@ void ArchiveSectorSource::Lay() {
     notes_.push_back(Counted(repeats, "sector repeats", "sectors repeat",
                              "the id of another on its track (the best copy is read)"));
   }
+  return true;
 }
 
 SectorStatus ArchiveSectorSource::ReadSector(std::uint16_t cylinder, std::uint16_t head, std::uint16_t sector,

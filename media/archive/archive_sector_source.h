@@ -29,8 +29,9 @@
 
 class ArchiveSectorSource : public SectorSource {
  public:
-  // Serves `disk`. Null when it holds no sector; then `error` says so in
-  // words that follow the file's name ("holds no sectors").
+  // Serves `disk`. Null when it holds no sector, or lays out a disk larger
+  // than kMaxArchiveDataBytes; then `error` says why in words that follow
+  // the file's name ("holds no sectors").
   static std::unique_ptr<ArchiveSectorSource> Create(RecordedDisk disk, std::string* error);
 
   DiskGeometry Geometry() const override { return geometry_; }
@@ -44,7 +45,8 @@ class ArchiveSectorSource : public SectorSource {
 
  private:
   explicit ArchiveSectorSource(RecordedDisk disk) : disk_(std::move(disk)) {}
-  void Lay();
+  // Works out the layout; false (with `error`) when it is too large.
+  bool Lay(std::string* error);
 
   RecordedDisk disk_;
   DiskGeometry geometry_{};

@@ -53,6 +53,7 @@ class DiskBuilder {
     disk_.minCylinders = static_cast<std::uint16_t>(n);
     return *this;
   }
+  const RecordedDisk& Recorded() const { return disk_; }
   std::unique_ptr<ArchiveSectorSource> Serve() {
     std::string problem;
     auto source = ArchiveSectorSource::Create(disk_, &problem);
@@ -225,6 +226,23 @@ TEST(ArchiveSectorSource, ADiskWithoutSectorsIsRefused) {
     EXPECT_FALSE(ArchiveSectorSource::Create(disk, &problem));
     EXPECT_EQ(problem, "holds no sectors");
   }
+}
+
+// Sectors recorded without data cost nothing to hold, but a layout built
+// from them is walked whole by a scan.
+TEST(ArchiveSectorSource, ALayoutLargerThanAnyFloppyIsRefused) {
+  // 256 cylinders, 2 heads, `sectors` sectors of 8 KB: 4 make 16 MB.
+  const auto layout = [](int sectors) {
+    DiskBuilder disk;
+    disk.Track(255, 1);
+    for (int id = 1; id <= sectors; ++id) disk.Sector(id, S::kNoData, std::vector<std::uint8_t>(8192));
+    return disk.Recorded();
+  };
+  std::string problem;
+  EXPECT_TRUE(ArchiveSectorSource::Create(layout(4), &problem)) << problem;
+  EXPECT_FALSE(ArchiveSectorSource::Create(layout(5), &problem));
+  EXPECT_EQ(problem,
+            "lays out a disk of 256 cylinders, 2 heads and 5 sectors of 8192 bytes, larger than any floppy disk");
 }
 
 }  // namespace

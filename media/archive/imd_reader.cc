@@ -134,8 +134,10 @@ class ImdParser {
     sector.status = kind.status;
     if (!kind.hasData) return true;
     if (kind.compressed) {
-      sector.filled = true;
-      return in_.U8(sector.fill) || CutShort();
+      std::uint8_t fill = 0;
+      if (!in_.U8(fill)) return CutShort();
+      if (!disk_.SetFill(sector, fill)) return Fail("holds more sector data than any floppy disk");
+      return true;
     }
     std::span<const std::uint8_t> data;
     if (!in_.Take(size, data)) return CutShort();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,30 @@ TEST(ImdReader, RefusesWhatNoImageDiskFileHolds) {
     EXPECT_FALSE(ParseImd(c.file, disk, &problem)) << c.what;
     EXPECT_EQ(problem, c.problem) << c.what;
   }
+}
+
+// A sector given as one byte repeated takes two bytes of the file however
+// large it is: its size counts towards the limit on sector data all the same.
+TEST(ImdReader, SectorsOfOneByteRepeatedCountAtTheirSize) {
+  // Tracks of compressed 8 KB sectors holding `sectors` in all.
+  const auto compressed = [](std::size_t sectors) {
+    Bytes file = kHeader;
+    for (int track = 0; sectors > 0; ++track) {
+      const std::size_t count = std::min<std::size_t>(sectors, 255);
+      file = file + TrackHeader(5, track / 2, track % 2, static_cast<int>(count), 6);
+      for (std::size_t id = 1; id <= count; ++id) file.push_back(static_cast<std::uint8_t>(id));
+      for (std::size_t i = 0; i < count; ++i) file.insert(file.end(), {2, ' '});
+      sectors -= count;
+    }
+    return file;
+  };
+  constexpr std::size_t kSectorsAtTheLimit = kMaxArchiveDataBytes / 8192;
+  RecordedDisk disk;
+  std::string problem;
+  EXPECT_TRUE(ParseImd(compressed(kSectorsAtTheLimit), disk, &problem)) << problem;
+  disk = {};
+  EXPECT_FALSE(ParseImd(compressed(kSectorsAtTheLimit + 1), disk, &problem));
+  EXPECT_EQ(problem, "holds more sector data than any floppy disk");
 }
 
 TEST(ImdReader, AFileCutAnywhereButBetweenTracksIsRefused) {

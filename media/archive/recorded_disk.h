@@ -13,9 +13,10 @@
 
 #include "media/sector_source.h"
 
-// The most sector data an archive may hold (a 2.88 MB disk holds under
-// 3 MB): more means the file is corrupt, and reading on would only exhaust
-// memory.
+// The most sector data an archive may hold, and the largest disk it may lay
+// out (a 2.88 MB disk holds under 3 MB): more means the file is corrupt, and
+// reading on would only exhaust memory, or fill the output with a disk no
+// drive ever held. A sector given as one byte repeated counts at its size.
 inline constexpr std::size_t kMaxArchiveDataBytes = 16u << 20;
 
 // The most track records an archive may hold (two sides of 256 cylinders,
@@ -55,6 +56,8 @@ struct RecordedDisk {
   // What the reader noticed that does not stop the read, a few words each
   // ("3 sectors fail the archive's own check"); shown to the user in one line.
   std::vector<std::string> notes;
+  // The bytes of every sector given data through SetData or SetFill.
+  std::size_t dataBytes = 0;
 
   // Appends `bytes` to `data` and returns their offset. False when that
   // would pass kMaxArchiveDataBytes.
@@ -67,12 +70,30 @@ struct RecordedDisk {
 
   // Gives `sector` the data `bytes`: a byte repeated (as most sectors of a
   // disk are, blank) is kept as its fill, anything else added to `data`.
-  // False when that would pass kMaxArchiveDataBytes.
+  // False when the sectors given data so far would hold more than
+  // kMaxArchiveDataBytes.
   bool SetData(RecordedSector& sector, std::span<const std::uint8_t> bytes) {
+    if (!Count(bytes.size())) return false;
     sector.filled =
         !bytes.empty() && std::all_of(bytes.begin(), bytes.end(), [&](std::uint8_t b) { return b == bytes[0]; });
     if (!sector.filled) return AddData(bytes, sector.offset);
     sector.fill = bytes[0];
+    return true;
+  }
+
+  // Gives `sector` (of `sector.size` bytes) the data `fill` repeated. False
+  // as SetData.
+  bool SetFill(RecordedSector& sector, std::uint8_t fill) {
+    if (!Count(sector.size)) return false;
+    sector.filled = true;
+    sector.fill = fill;
+    return true;
+  }
+
+  // Adds `bytes` to dataBytes; false when that would pass kMaxArchiveDataBytes.
+  bool Count(std::size_t bytes) {
+    if (bytes > kMaxArchiveDataBytes - dataBytes) return false;
+    dataBytes += bytes;
     return true;
   }
 };
