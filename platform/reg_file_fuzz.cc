@@ -23,6 +23,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "platform/reg_file.h"
 #include "platform/registry_profile.h"
@@ -103,6 +105,11 @@ void CheckProfile(const std::string& input) {
           "a saved string reads back");
   Require(profile.WriteProfileInt("Options", "Alphabet", 7) && profile.GetProfileInt("Options", "Alphabet", 1) == 7,
           "a saved integer reads back");
+  Require(profile.WriteProfileValues("Options", {{"Numeric", 3}, {"MoreValid", setting}}), "several values take a save");
+  std::vector<RegistryProfile::Value> read = {{"NUMERIC", 0}, {"morevalid", std::string("?")}};
+  profile.GetProfileValues("Options", read);
+  Require(std::get<int>(read[0].data) == 3 && std::get<std::string>(read[1].data) == setting.substr(0, setting.find('\0')),
+          "several values read back, by their names in any case");
   if (found == ProfileFileState::kNotUnderstood) {
     Require(ReadAll(path + ".unreadable") == input, "a file that could not be read is kept");
   }
