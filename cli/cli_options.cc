@@ -197,12 +197,13 @@ std::string CliUsage() {
          "there: OUTPUT '-', /dev/stdout or the file standard output is sent to).\n"
          "OUTPUT is never the disk being read, nor a mapfile. Ctrl+C, SIGTERM or SIGHUP\n"
          "stop the scan after the sector being read and keep what was recovered so\n"
-         "far; a second one ends the program at once.\n"
+         "far; a second one ends the program at once. A program reading the text that\n"
+         "stops reading it (| head) ends the scan quietly, with status 141.\n"
          "A stopped scan's summary says where it stopped (\"Scan stopped at cylinder\n"
          "40, head 0.\") in place of its first line.\n"
          "Exit status: 0 done, 1 bad usage, 2 SOURCE cannot be opened, 3 OUTPUT (or the\n"
          "--write-mapfile file) cannot or may not be written, 4 no saved settings for\n"
          "--profile or they cannot be read, 5 the scan could not be started, 6 not\n"
          "enough memory for the scan, 128+N stopped by signal N (129 SIGHUP, 130\n"
-         "Ctrl+C, 143 SIGTERM).\n";
+         "Ctrl+C, 143 SIGTERM, 141 SIGPIPE: the reader of the text closed it).\n";
 }

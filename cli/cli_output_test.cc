@@ -202,6 +202,63 @@ TEST_F(CliOutputTest, TheProgressBarStaysOutOfTheText) {
   }
 }
 
+// A program reading the text that closes it early (`| head -c 10`, `| true`)
+// ends the scan as it ends other tools: quietly, with the status of a
+// SIGPIPE, and the mapfile of what was tried. A full disk is a failure.
+TEST_F(CliOutputTest, AReaderThatClosesEarlyIsAQuietEndAFullDiskIsNot) {
+  // Far more text than a pipe holds, so that the reader leaves before the end.
+  const std::string page = "Dear diary, the floppy survived again and again. ";
+  std::string disk;
+  while (disk.size() < 1474560) disk += page;
+  disk.resize(1474560);
+  const std::string wordy = dir_ / "wordy.img";
+  WriteWholeFile(wordy, disk);
+  const std::string mapfile = dir_ / "scan.map";
+  const struct {
+    const char* what;
+    bool fullDisk;
+    std::size_t bytesTaken;  // by the reader before it closes the pipe
+    int status;
+    std::string err;  // all of standard error, or its end after the summary
+  } cases[] = {
+      {"gone before the first byte", false, 0, 141, ""},
+      {"takes ten bytes", false, 10, 141, ""},
+      {"full disk", true, 0, 3, "scrivlet-cli: The output file could not be written: write '/dev/stdout': No space left "
+                                "on device\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(mapfile.c_str());
+    int pipeFds[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    CliSetup setup;
+    setup.standardOutput = c.fullDisk ? full : pipeFds[1];
+    if (c.bytesTaken == 0) ::close(pipeFds[0]);
+    CliProcess cli(SCRIVLET_CLI_PATH, {"--quiet", "--write-mapfile=" + mapfile, wordy, "-"}, dir_.path(), setup);
+    ::close(pipeFds[1]);
+    ::close(full);
+    if (c.bytesTaken > 0) {
+      std::string taken(c.bytesTaken, '\0');
+      ASSERT_EQ(::read(pipeFds[0], taken.data(), taken.size()), static_cast<ssize_t>(taken.size()));
+      EXPECT_EQ(taken, std::string(kBanner, c.bytesTaken));
+      ::close(pipeFds[0]);
+    }
+    const CliEnd end = cli.Wait();
+    EXPECT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.status, c.status) << end.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(end.err, "");
+    } else {
+      EXPECT_TRUE(end.err.starts_with("Scan stopped at cylinder ") && end.err.ends_with(c.err)) << end.err;
+    }
+    // The scan stopped in an orderly way: its mapfile says what it tried.
+    const std::string map = ReadWholeFile(mapfile);
+    EXPECT_NE(map.find(" +"), std::string::npos) << map;
+    EXPECT_NE(map.find(" ?"), std::string::npos) << map;
+  }
+}
+
 // A named pipe as OUTPUT: with no program reading it the scan fails at once
 // instead of waiting for ever; with one, the reader gets the whole text.
 TEST_F(CliOutputTest, ANamedPipeIsWrittenOnlyWhenSomeoneReadsIt) {

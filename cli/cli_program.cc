@@ -69,7 +69,7 @@ class CliRun {
       : args_(args), loadProfile_(loadProfile) {}
 
   int Run() {
-    std::signal(SIGPIPE, SIG_IGN);  // a reader gone is a failed write, reported like any other
+    std::signal(SIGPIPE, SIG_IGN);  // a reader gone ends the scan the orderly way (see Report)
     const bool stdoutOpen = FillClosedStandardDescriptors();
     std::string error;
     if (!ParseCliOptions(args_, options_, &error, loadProfile_)) {
@@ -156,6 +156,12 @@ class CliRun {
   }
 
   int Report(const ScanResult& result) {
+    // A reader that closed the text early (`| head`) took all it wanted: the
+    // end is a quiet one, as for other tools, unless the mapfile failed.
+    if (result.end == ScanEnd::kReaderGone) {
+      if (!result.mapfileMessage.empty()) std::fprintf(stderr, "scrivlet-cli: %s\n", result.mapfileMessage.c_str());
+      return ExitStatusForScan(result, StopSignalReceived());
+    }
     // A scan that never read the disk has no summary worth printing.
     if (result.diskRead) {
       std::FILE* summary = textOnStdout_ ? stderr : stdout;  // the text stream stays clean

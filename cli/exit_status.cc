@@ -1,5 +1,7 @@
 #include "cli/exit_status.h"
 
+#include <csignal>
+
 #include "cli/stop_signals.h"
 
 int ExitStatusForScan(const ScanResult& result, int stopSignal) {
@@ -9,9 +11,11 @@ int ExitStatusForScan(const ScanResult& result, int stopSignal) {
     case ScanEnd::kOutputRefused:
     case ScanEnd::kOutputFailed: return kExitOutput;
     case ScanEnd::kFinished:
-    case ScanEnd::kStopped: break;
+    case ScanEnd::kStopped:
+    case ScanEnd::kReaderGone: break;
   }
   if (!result.mapfileMessage.empty()) return kExitOutput;
+  if (result.end == ScanEnd::kReaderGone) return ExitStatusForSignal(SIGPIPE);
   if (result.end == ScanEnd::kStopped && stopSignal != 0) return ExitStatusForSignal(stopSignal);
   return kExitDone;
 }

@@ -11,7 +11,8 @@ inline constexpr int kExitProfile = 4;   // --profile, but no saved settings can
 inline constexpr int kExitNoScan = 5;    // the system would not start the scan (no thread)
 inline constexpr int kExitNoMemory = 6;  // not enough memory for the scan
 // A scan stopped by a signal exits with 128 + the signal's number
-// (ExitStatusForSignal).
+// (ExitStatusForSignal); one whose text went into a pipe that its reader
+// closed (`| head`) as if stopped by SIGPIPE (141), as other tools end.
 
 // The status for a scan that ended as `result` says; `stopSignal` is the
 // signal that asked it to stop, or 0. A file that could not be written

@@ -22,6 +22,9 @@ TEST(ExitStatusForScan, EachEndHasItsOwnStatusAndAFileNotWrittenOutweighsAStop) 
       {ScanEnd::kNoMemory, false, 0, 6},
       {ScanEnd::kOutputRefused, false, 0, 3},
       {ScanEnd::kOutputFailed, false, SIGINT, 3},
+      // A reader of the text that closed it early (`| head`) ends it as a SIGPIPE would.
+      {ScanEnd::kReaderGone, false, 0, 141},
+      {ScanEnd::kReaderGone, true, 0, 3},
       // A signal that came once every track was read stops nothing.
       {ScanEnd::kFinished, false, SIGINT, 0},
   };

@@ -60,6 +60,7 @@ CFile::~CFile() { Close(); }
 bool CFile::Open(const std::string& path, unsigned flags) {
   Close();
   error_.clear();
+  readerGone_ = false;
   path_ = path;
   if ((flags & modeWrite) == 0) {
     RecordFailure("open", EINVAL);
@@ -178,7 +179,9 @@ bool CFile::WriteThrough(const char* data, std::size_t count) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // write(2) returning 0 for a non-empty request means no progress is possible.
-      RecordFailure("write", n < 0 ? errno : EIO);
+      const int err = n < 0 ? errno : EIO;
+      if (err == EPIPE && !Failed()) readerGone_ = true;
+      RecordFailure("write", err);
       return false;
     }
     data += n;

@@ -44,8 +44,8 @@ class CFile : public OutputSink {
 
   // Appends the bytes. Does nothing once a failure has been recorded or when
   // the file is not open (which also records a failure). A pipe whose
-  // reader has gone is a failure ("Broken pipe"), never the end of the
-  // process by SIGPIPE.
+  // reader has gone is a failure ("Broken pipe", and ReaderGone()), never
+  // the end of the process by SIGPIPE.
   void Write(const void* buffer, std::size_t count) override;
 
   // Hands the bytes written so far to the system, so that they survive the
@@ -70,6 +70,9 @@ class CFile : public OutputSink {
   bool IsOpen() const;
   // True once any open, write, flush or close has failed.
   bool Failed() const;
+  // True when the failure is that the file is a pipe or socket whose reader
+  // closed it: the reader took all it wanted (`| head`), nothing went wrong.
+  bool ReaderGone() const { return readerGone_; }
   // The first failure, as "<what> '<path>': <reason>"; empty when none.
   const std::string& Error() const;
 
@@ -87,5 +90,6 @@ class CFile : public OutputSink {
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   std::string error_;
+  bool readerGone_ = false;
   const std::atomic<std::int32_t>* stop_ = nullptr;
 };

@@ -145,6 +145,7 @@ TEST_F(OutputFileTest, FullDiskIsReportedNotHidden) {
     EXPECT_FALSE(file.Close());
     EXPECT_TRUE(file.Failed());
     EXPECT_EQ(file.Error(), "write '/dev/full': No space left on device");
+    EXPECT_FALSE(file.ReaderGone());
     EXPECT_FALSE(file.Close()) << "a second Close keeps the answer";
   }
 }
@@ -292,6 +293,7 @@ TEST_F(OutputFileTest, AReaderThatGoesAwayIsAFailureNotTheEnd) {
   file.Write("lost", 4);
   EXPECT_FALSE(file.Close());
   EXPECT_EQ(file.Error(), "write '" + name + "': Broken pipe");
+  EXPECT_TRUE(file.ReaderGone());
   sigset_t pending;
   sigpending(&pending);
   EXPECT_EQ(sigismember(&pending, SIGPIPE), 0) << "no SIGPIPE left to arrive later";

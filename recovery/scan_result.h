@@ -17,6 +17,8 @@ enum class ScanEnd {
   kOutputRefused,  // the output or the mapfile to write would overwrite what the
                    // scan reads, or each other: nothing was read or written
   kOutputFailed,   // the output file could not be created, or a write to it failed
+  kReaderGone,     // the output is a pipe whose reader closed it (`| head`): it took
+                   // all it wanted, and the read stopped there
 };
 
 // One track of the disk.
@@ -36,14 +38,15 @@ struct ScanCounts {
 
 struct ScanResult {
   ScanEnd end = ScanEnd::kFinished;
-  // For a failure (every end but kFinished and kStopped): what failed, in a
-  // sentence or two for the user. Empty otherwise.
+  // For every end but kFinished and kStopped: what failed, or what ended
+  // the scan, in a sentence or two for the user. Empty otherwise.
   std::string message;
   // True once the output file was opened and the disk read: the counts then
   // tell what the scan found, even when it failed later.
   bool diskRead = false;
   // For a read that ended before its last track was read (kStopped, or
-  // kOutputFailed during the read): the first track not read to its end.
+  // kOutputFailed or kReaderGone during the read): the first track not read
+  // to its end.
   // Empty when every track was read or nothing was.
   std::optional<TrackAddress> stoppedAt;
   ScanCounts counts;

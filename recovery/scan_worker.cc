@@ -106,8 +106,17 @@ class Scan {
 
   bool OutputFailed() {
     if (!host_.OutputFile().Failed()) return false;
-    Fail(ScanEnd::kOutputFailed, "The output file could not be written: " + host_.OutputFile().Error());
+    FailWrite();
     return true;
+  }
+
+  void FailWrite() {
+    const CFile& file = host_.OutputFile();
+    if (file.ReaderGone()) {
+      Fail(ScanEnd::kReaderGone, "The program reading the output closed it; the scan stopped there.");
+    } else {
+      Fail(ScanEnd::kOutputFailed, "The output file could not be written: " + file.Error());
+    }
   }
 
   // The read ended early with `at` the first track not read to its end
@@ -228,10 +237,7 @@ class Scan {
     WriteMapfile();
     SendSummary();
     CFile& file = host_.OutputFile();
-    if (file.IsOpen() && !file.Close() && !Failed()) {
-      // The last buffered bytes could not be written.
-      Fail(ScanEnd::kOutputFailed, "The output file could not be written: " + file.Error());
-    }
+    if (file.IsOpen() && !file.Close() && !Failed()) FailWrite();  // the last buffered bytes
     sector_.reset();
     damaged_.reset();
     filter_.reset();

@@ -365,6 +365,22 @@ INSTANTIATE_TEST_SUITE_P(
                           "it is a named pipe that no program is reading", std::nullopt}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// A pipe whose reader has closed it (`| head`) is no failure of the output:
+// the scan stops there, with its own ending and what it read so far.
+TEST_F(ScanWorkerTest, AReaderThatClosedThePipeStopsTheScan) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[0]);
+  output_ = "/dev/fd/" + std::to_string(fds[1]);
+  RecordingHost& h = Scan();
+  ::close(fds[1]);
+  EXPECT_EQ(h.result.end, ScanEnd::kReaderGone);
+  EXPECT_EQ(h.result.message, "The program reading the output closed it; the scan stopped there.");
+  EXPECT_TRUE(h.result.diskRead);
+  EXPECT_EQ(h.result.stoppedAt, (TrackAddress{1, 0}));
+  EXPECT_EQ(Count(h, WM_SCAN_STEP), 0);
+}
+
 TEST_F(ScanWorkerTest, OutputOntoTheSourceImageIsRefusedAndLeavesItUnchanged) {
   FakeSectorSource::UninstallDriveA();
   std::string image = dir_ + "/disk.img";
