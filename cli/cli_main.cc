@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/cli_program.h"
+#include "media/output_conflict.h"
 #include "platform/registry_profile.h"
 #include "settings/recovery_settings.h"
 
@@ -36,5 +37,11 @@ bool LoadSavedProfile(RecoverySettings& settings, std::string* error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The settings the desktop program saves (and --profile reads) are never
+  // written over by a scan, whether or not this run reads them.
+  RegistryProfile profile;
+  profile.SetRegistryKey(kProfileCompany);
+  profile.SetProfileName(kProfileName);
+  SetSavedSettingsFile(profile.FilePath());
   return RunScrivletCli(std::vector<std::string>(argv + 1, argv + argc), LoadSavedProfile);
 }

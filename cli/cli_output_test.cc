@@ -329,6 +329,79 @@ TEST_F(CliOutputTest, OutputThatIsNoEarlierResultIsKeptUnlessToldOtherwise) {
   }
 }
 
+// --write-mapfile replaces only what holds nothing or the map of an earlier
+// pass, told by its content: a document, another image or an earlier result
+// given there by mistake stays as it was.
+TEST_F(CliOutputTest, TheMapfileToWriteReplacesOnlyAnEarlierMapfile) {
+  const std::string earlier = TextInAFile();
+  const std::string mapfile = dir_ / "scan.map";
+  const struct {
+    const char* what;
+    std::string contents;  // of the file at `mapfile`; none for nullopt
+    bool replaced;
+  } cases[] = {
+      {"a text of the user's", "my thesis\n", false},
+      {"another disk image", std::string(737280, '\xF6'), false},
+      {"an earlier result", earlier, false},
+      {"comments and no map", "# Mapfile. Created by hand\n", false},
+      {"an empty file", "", true},
+      {"the map of an earlier pass", kMap, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(output_);
+    WriteWholeFile(mapfile, c.contents);
+    const CliEnd end = Run({"--quiet", "--write-mapfile=" + mapfile, image_, output_});
+    if (c.replaced) {
+      EXPECT_EQ(end.status, 0) << end.err;
+      EXPECT_EQ(ReadWholeFile(mapfile).rfind("# Mapfile. Created by Scrivlet", 0), 0u);
+      continue;
+    }
+    EXPECT_EQ(end.status, 3);
+    EXPECT_EQ(end.err, "scrivlet-cli: The mapfile to write, '" + mapfile +
+                           "', holds something other than a ddrescue mapfile; nothing was written. Choose another "
+                           "file.\n");
+    EXPECT_TRUE(ReadWholeFile(mapfile) == c.contents);
+    EXPECT_FALSE(std::filesystem::exists(output_));
+  }
+}
+
+// The settings the desktop program saves are neither OUTPUT nor the mapfile
+// to write, by any name, whether or not --profile reads them and whatever
+// --overwrite says.
+TEST_F(CliOutputTest, TheSavedSettingsAreNeverWrittenOver) {
+  const std::string config = dir_ / "cfg";
+  const std::string profile = config + "/Halvorn/Scrivlet.reg";
+  const std::string link = dir_ / "settings-link";
+  ASSERT_TRUE(std::filesystem::create_directories(config + "/Halvorn"));
+  const std::string saved = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Halvorn\\Scrivlet\\Settings]\r\n";
+  WriteWholeFile(profile, saved);
+  ASSERT_EQ(::symlink(profile.c_str(), link.c_str()), 0);
+  const std::string asOutput = "' is where Scrivlet's settings are saved; nothing was written to it.";
+  const std::string asMapfile = "', is where Scrivlet's settings are saved; nothing was written.";
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"--profile", "--overwrite", image_, profile}, "The output file '" + profile + asOutput},
+      {{"--overwrite", image_, profile}, "The output file '" + profile + asOutput},
+      {{image_, profile}, "The output file '" + profile + asOutput},
+      {{"--profile", "--overwrite", image_, link}, "The output file '" + link + asOutput},
+      {{"--profile", "--write-mapfile=" + profile, image_, output_}, "The mapfile to write, '" + profile + asMapfile},
+      {{"--write-mapfile=" + link, image_, output_}, "The mapfile to write, '" + link + asMapfile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--quiet");
+    const CliEnd end = Run(args, {.environment = {"XDG_CONFIG_HOME=" + config}});
+    EXPECT_EQ(end.status, 3) << end.err;
+    EXPECT_EQ(end.err, "scrivlet-cli: " + c.says + " Choose another file.\n");
+    EXPECT_EQ(ReadWholeFile(profile), saved);
+    EXPECT_FALSE(std::filesystem::exists(output_));
+  }
+}
+
 // A system that will not start the scan's thread is its own failure, not
 // one of OUTPUT. The limit of one process for the user makes it so (the
 // limit does not bind root, so root runs the program as nobody).

@@ -19,6 +19,7 @@
 
 #include "ui/recovery_app.h"
 #include "media/drive_a.h"
+#include "media/output_conflict.h"
 #include "recovery/word_filter.h"
 #include "res/resource.h"
 #include "testing/fake_sector_source.h"
@@ -97,6 +98,9 @@ TEST_F(MainDlgOutputTest, TheChooserRefusesWhatMayNotBeWrittenAndAsksBeforeRepla
   const std::string earlier = dir_ / "earlier.txt";
   WriteWholeFile(letter, "Dear Anna,");
   WriteWholeFile(earlier, std::string(kBanner, kBannerLength) + "words");
+  const std::string settings = dir_ / "Scrivlet.reg";
+  WriteWholeFile(settings, "REGEDIT4\r\n");
+  SetSavedSettingsFile(settings);  // as the program does when it starts
   const struct {
     const char* name;
     std::string chosen;
@@ -107,6 +111,7 @@ TEST_F(MainDlgOutputTest, TheChooserRefusesWhatMayNotBeWrittenAndAsksBeforeRepla
   } cases[] = {
       {"the disk image being read", image_, wxID_OK, "is on the disk being recovered", wxICON_ERROR, false},
       {"its mapfile", mapfile_, wxID_OK, "is the mapfile of the disk being recovered", wxICON_ERROR, false},
+      {"the saved settings", settings, wxID_OK, "is where Scrivlet's settings are saved", wxICON_ERROR, false},
       {"a name too long", dir_ / std::string(300, 'x'), wxID_OK, "too long", wxICON_ERROR, false},
       {"a folder that does not exist", dir_ / "gone/out.txt", wxID_OK, "does not exist", wxICON_ERROR, false},
       {"a letter, not to be replaced", letter, wxID_NO, "'letter.txt' already exists", wxICON_EXCLAMATION, false},
@@ -138,6 +143,7 @@ TEST_F(MainDlgOutputTest, TheChooserRefusesWhatMayNotBeWrittenAndAsksBeforeRepla
     EXPECT_EQ(Path(), c.taken ? c.chosen : "");
   }
   EXPECT_EQ(ReadWholeFile(letter), "Dear Anna,");  // choosing touches nothing
+  SetSavedSettingsFile("");
 }
 
 TEST_F(MainDlgOutputTest, TheChooserOpensWhereTheLastChoiceWasMade) {

@@ -14,6 +14,7 @@
 #include "platform/gui/termination_signals.h"
 #include "res/resource.h"
 #include "media/drive_a.h"
+#include "media/output_conflict.h"
 #include "recovery/scan_options.h"
 #include "settings/app_access.h"
 #include "ui/main_dlg.h"
@@ -78,6 +79,7 @@ BOOL CRecoveryApp::InitInstance() {
   Enable3dControls();
   profile_.SetRegistryKey(kProfileCompany);
   profile_.SetProfileName(kProfileName);
+  SetSavedSettingsFile(profile_.FilePath());  // no output may be written over it
   LoadRecoverySettings(profile_, *this);
   LoadDesktopSettings(profile_, desktop_);
   const ScanOptions scan = StartingScanOptions(desktop_, ScanConfiguration(), givenOptions_);
