@@ -329,7 +329,8 @@ const DecodedSector* FluxSectorSource::Reading(std::uint16_t cylinder, std::uint
                                                std::uint8_t record) {
   Track& t = TrackAt(cylinder, head);
   if (revolution < 0 || revolution >= t.revolutions) return nullptr;
-  if (revolution == 0 || t.decoded[static_cast<std::size_t>(revolution)] || t.places.empty()) {
+  const bool turnMeasured = t.revolutionNs > 0 && t.nominalCellNs > 0;
+  if (revolution == 0 || t.decoded[static_cast<std::size_t>(revolution)] || t.places.empty() || !turnMeasured) {
     return Find(cylinder, head, revolution, record);
   }
   // Where the sectors lie is known: only the stretch where this one lies,
