@@ -1,15 +1,18 @@
 // scrivlet: the desktop program. Reads its options, refuses a drive A: it
-// names that cannot be read (exit 2) and a missing display (exit 1), then
-// hands over to the application object.
+// names that cannot be read (exit 2, said in a message box too where there
+// is a display) and a missing display (exit 1), then hands over to the
+// application object.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/init.h>
 #include <wx/log.h>
 
 #include "app/recovery_app_options.h"
 #include "media/drive_a.h"
+#include "platform/gui/message_box.h"
 #include "recovery/scan_options.h"
 #include "settings/version.h"
 #include "ui/recovery_app.h"
@@ -22,6 +25,23 @@ class DropToolkitStartMessages : public wxLog {
  protected:
   void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override {}
 };
+
+// Tells that drive A: cannot be read: on standard error, and in a message
+// box when a display can be opened, since a program started from a file
+// manager (an image opened with it) has no terminal to read.
+void ReportUnreadableDriveA(const std::string& error) {
+  std::fprintf(stderr, "scrivlet: %s\n", error.c_str());
+  delete wxLog::SetActiveTarget(new DropToolkitStartMessages);
+  wxApp::SetInstance(new wxApp);
+  int argc = 1;
+  char name[] = "scrivlet";
+  char* argv[] = {name, nullptr};
+  if (!wxEntryStart(argc, argv)) return;  // no display: the line above is all
+  wxString text = wxString::FromUTF8(error);
+  if (!text.empty()) text[0] = wxToupper(text[0]);
+  MessageBoxUnicode(nullptr, text, "Scrivlet", MB_ICONERROR);
+  wxEntryCleanup();
+}
 
 }  // namespace
 
@@ -44,7 +64,7 @@ int main(int argc, char** argv) {
   ConfigureScan(options.source.scan);
   std::string warning;
   if (!CheckDriveAOptions(options, &error, &warning)) {
-    std::fprintf(stderr, "scrivlet: %s\n", error.c_str());
+    ReportUnreadableDriveA(error);
     return 2;
   }
   if (!warning.empty()) std::fprintf(stderr, "scrivlet: warning: %s\n", warning.c_str());

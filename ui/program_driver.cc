@@ -38,7 +38,8 @@ bool WindowManagerRuns() {
   return RunShell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").second.find("window id") != std::string::npos;
 }
 
-ProgramDriver::ProgramDriver(const std::vector<std::string>& args, const std::string& configHome) {
+ProgramDriver::ProgramDriver(const std::vector<std::string>& args, const std::string& configHome,
+                             const std::string& firstTitle) {
   pid_ = ::fork();
   if (pid_ < 0) return;
   if (pid_ == 0) {
@@ -50,7 +51,7 @@ ProgramDriver::ProgramDriver(const std::vector<std::string>& args, const std::st
     ::execv(SCRIVLET_GUI_PATH, argv.data());
     ::_exit(127);
   }
-  main_ = WaitForWindow("^Scrivlet \\(BETA", 20s);
+  main_ = WaitForWindow(firstTitle.empty() ? "^Scrivlet \\(BETA" : firstTitle, 20s);
 }
 
 ProgramDriver::~ProgramDriver() {

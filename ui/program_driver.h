@@ -20,14 +20,17 @@ bool WindowManagerRuns();
 class ProgramDriver {
  public:
   // Starts the desktop program with `args` and XDG_CONFIG_HOME set to
-  // `configHome`, and waits up to 20 s for its main window.
-  ProgramDriver(const std::vector<std::string>& args, const std::string& configHome);
+  // `configHome`, and waits up to 20 s for its main window, or for the
+  // first window whose title matches `firstTitle` when one is given.
+  ProgramDriver(const std::vector<std::string>& args, const std::string& configHome,
+                const std::string& firstTitle = "");
   // Kills the program if it still runs.
   ~ProgramDriver();
   ProgramDriver(const ProgramDriver&) = delete;
   ProgramDriver& operator=(const ProgramDriver&) = delete;
 
-  // The main window's id; empty when it did not appear.
+  // The main window's id (or the first window's); empty when it did not
+  // appear.
   const std::string& MainWindow() const { return main_; }
 
   // A visible window of the program whose title matches the extended

@@ -161,4 +161,18 @@ TEST(RealProgram, KeyboardOrderAndTheReadOnlyOutputPanel) {
   }
 }
 
+// Opened from a file manager, the program has no terminal: an image it
+// cannot read is told in a message box before it ends with status 2.
+TEST(RealProgram, AnImageThatCannotBeReadIsToldInABoxBeforeTheProgramEnds) {
+  if (!XdotoolAvailable()) GTEST_SKIP() << "xdotool is not installed";
+  ScopedTempDir dir;
+  const std::string missing = dir / "gone.img";
+  ProgramDriver program({missing}, dir / "config", "^Scrivlet$");
+  ASSERT_FALSE(program.MainWindow().empty()) << "no message box came";
+  EXPECT_TRUE(program.Running());
+  program.Keys(program.MainWindow(), "Return");
+  const int status = program.WaitForEnd(10s);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "wait status " << status;
+}
+
 }  // namespace
