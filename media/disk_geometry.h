@@ -3,9 +3,9 @@
 // is defined here and nowhere else.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 
 struct DiskGeometry {
   std::uint16_t Heads = 2;
@@ -39,7 +39,21 @@ constexpr std::uint32_t ImageSectorNumber(const DiskGeometry& g, std::uint32_t c
 
 // The PC floppy layouts a raw image or a block device is recognised by, from
 // its size in bytes: 160, 180, 320, 360, 720 KB, 1.2, 1.44 and 2.88 MB.
-std::span<const DiskGeometry> PcFloppyGeometries();
+inline constexpr std::array<DiskGeometry, 8> kPcFloppyGeometries{{
+    {1, 40, 8, 512},   // 160 KB, single-sided
+    {1, 40, 9, 512},   // 180 KB, single-sided
+    {2, 40, 8, 512},   // 320 KB
+    {2, 40, 9, 512},   // 360 KB
+    {2, 80, 9, 512},   // 720 KB
+    {2, 80, 15, 512},  // 1.2 MB
+    kHighDensity1440,  // 1.44 MB
+    {2, 80, 36, 512},  // 2.88 MB
+}};
 
 // The PC floppy layout of exactly `bytes` bytes, if there is one.
-std::optional<DiskGeometry> PcFloppyGeometryOfSize(std::uint64_t bytes);
+constexpr std::optional<DiskGeometry> PcFloppyGeometryOfSize(std::uint64_t bytes) {
+  for (const DiskGeometry& g : kPcFloppyGeometries) {
+    if (ByteCount(g) == bytes) return g;
+  }
+  return std::nullopt;
+}
