@@ -244,6 +244,8 @@ TEST(ProgramRun, ExitsWithZeroAndKeepsItsProfileNameWhenRenamed) {
   const std::string renamed = dir / "recover-my-disk";
   std::filesystem::copy_file(SCRIVLET_GUI_PATH, renamed);
   std::filesystem::permissions(renamed, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  // Its resources beside it, as in the build tree.
+  std::filesystem::create_directory_symlink(std::string(SCRIVLET_SOURCE_DIR) + "/res", dir / "res");
   const std::string config = dir / "config";
 
   const pid_t child = ::fork();

@@ -12,18 +12,12 @@
 #include "ui/sector_map_ctrl.h"
 
 void RegisterProgramResources() {
-  // Beside the program (a build folder), where `cmake --install` puts it,
-  // or in the source tree; the folder is the one holding the main template.
+  // Beside the program (the build tree links it there), or where `cmake
+  // --install` puts it; the folder is the one holding the main template.
   const std::filesystem::path exeDir =
       std::filesystem::path(wxStandardPaths::Get().GetExecutablePath().ToStdString()).parent_path();
-  std::vector<std::string> folders = {
-      (exeDir / "res").string(),
-      (exeDir.parent_path() / "share" / "scrivlet").string(),
-  };
-#ifdef SCRIVLET_SOURCE_DIR
-  folders.push_back((std::filesystem::path(SCRIVLET_SOURCE_DIR) / "res").string());
-#endif
-  SetResourceFolders(std::move(folders), "main_dlg.xrc");
+  SetResourceFolders({(exeDir / "res").string(), (exeDir.parent_path() / "share" / "scrivlet").string()},
+                     "main_dlg.xrc");
 
   RegisterResourceNames({
       {"IDC_ADVANCED", IDC_ADVANCED},
