@@ -55,7 +55,14 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-std::string TemporaryPrefix(const std::string& target) { return "." + BaseName(target) + std::string(kTemporaryMark); }
+// Appended piece by piece: GCC 12's -Wrestrict misreads `"." + std::string`
+// in an optimised build (a false positive).
+std::string TemporaryPrefix(const std::string& target) {
+  std::string prefix = ".";
+  prefix += BaseName(target);
+  prefix += kTemporaryMark;
+  return prefix;
+}
 
 // The process id in a temporary name "<prefix><pid>-<serial>", or 0.
 pid_t WriterOf(std::string_view name, std::string_view prefix) {
@@ -194,7 +201,11 @@ bool MoveAside(const std::string& path, const std::string& suffix, std::string& 
   std::string target;
   if (!FollowLinks(path, target)) return false;
   for (int n = 1; n <= kMaxAsideNames; ++n) {
-    const std::string name = target + suffix + (n == 1 ? "" : "-" + std::to_string(n));
+    std::string name = target + suffix;
+    if (n > 1) {  // appended piece by piece, as in TemporaryPrefix
+      name += '-';
+      name += std::to_string(n);
+    }
     if (MoveWithoutReplacing(target, name)) {
       keptAs = name;
       return true;
