@@ -1,6 +1,6 @@
 // The desktop program's command line:
 //   scrivlet [--drive-a PATH | IMAGE] [SOURCE OPTION]... | --help | --version
-// with the source options both front ends take (app/source_options.h).
+// with the source options both front ends take (options/source_options.h).
 // Options take their value as the next argument or after '='.
 #pragma once
 
