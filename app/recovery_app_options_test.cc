@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,6 +70,30 @@ TEST(AppOptions, TakesTheSourceOptionsInBothForms) {
   EXPECT_EQ(options.source.scan.encoding.codePage, CodePage::kCp437);
   EXPECT_FALSE(ParseAppOptions({"--geometry"}, options, &error));
   EXPECT_EQ(error, "option '--geometry' needs a value");
+}
+
+// The options --help lists, as "--name" and whether it shows a value.
+std::vector<std::pair<std::string, bool>> ListedOptions(const std::string& help) {
+  std::vector<std::pair<std::string, bool>> options;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  --", 0) != 0) continue;
+    const std::string label = line.substr(2, line.find(' ', 2) - 2);
+    options.emplace_back(label.substr(0, label.find('=')), label.find('=') != std::string::npos);
+  }
+  return options;
+}
+
+TEST(AppOptionsTest, EveryOptionTheHelpListsIsTakenAsItShowsIt) {
+  const auto listed = ListedOptions(AppUsage());
+  ASSERT_FALSE(listed.empty());
+  for (const auto& [name, takesValue] : listed) {
+    AppOptions o;
+    std::string error;
+    // Used the other way round, the option is refused as known, not unknown.
+    EXPECT_FALSE(ParseAppOptions({takesValue ? name : name + "=x"}, o, &error)) << name;
+    EXPECT_NE(error.find(takesValue ? "needs a value" : "takes no value"), std::string::npos) << name << ": " << error;
+  }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "cli/cli_options.h"
 
+#include "options/option_table.h"
 #include "settings/recovery_presets.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -80,11 +82,12 @@ bool DecodeByteList(const std::string& text, std::string& bytes, std::string* er
   return true;
 }
 
-bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::string* error,
-                     ProfileLoader loadProfile) {
-  o = CliOptions{};
-  std::vector<std::string> positional;
-  // Presets and --profile choose the starting point, whatever their place.
+namespace {
+
+// --preset and --profile choose the settings the other options change,
+// wherever they stand: they are applied before the rest.
+bool ApplyStartingPoint(const std::vector<std::string>& args, CliOptions& o, std::string* error,
+                        ProfileLoader loadProfile) {
   for (const std::string& a : args) {
     if (a == "--") break;
     if (a.rfind("--preset=", 0) == 0) {
@@ -94,76 +97,138 @@ bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::s
       if (!loadProfile(o.settings, &refusal)) o.profileRefusal = refusal.empty() ? "it cannot be read" : refusal;
     }
   }
+  return true;
+}
+
+bool SetSwitch(const char* name, const std::string& value, std::int32_t& field, std::string* error) {
+  return ParseSwitch(value, field) || Fail(error, std::string(name) + " takes on or off");
+}
+
+bool SetByteList(const char* name, const std::string& value, std::string& field, std::string* error) {
+  std::string bytes;
+  std::string why;
+  if (!DecodeByteList(value, bytes, &why)) return Fail(error, std::string(name) + ": " + why);
+  field = bytes;
+  return true;
+}
+
+bool Applied(const std::string&, CliOptions&, std::string*) { return true; }
+
+// The options that set the recovery settings, in the order --help lists them.
+const std::vector<Option<CliOptions>>& SettingOptions() {
+  static const std::vector<Option<CliOptions>> kRows = {
+      {"--preset", "text|code|anything", "start from a preset instead", Applied},  // see ApplyStartingPoint
+      {"--profile", "", "start from the desktop program's saved settings", Applied},
+      {"--alphabet", "on|off", "letters (and @) are text",
+       [](const std::string& v, CliOptions& o, std::string* e) {
+         return SetSwitch("--alphabet", v, o.settings.Alphabet, e);
+       }},
+      {"--numeric", "on|off", "digits are text",
+       [](const std::string& v, CliOptions& o, std::string* e) {
+         return SetSwitch("--numeric", v, o.settings.Numeric, e);
+       }},
+      {"--punctuation", "on|off", "ASCII punctuation is text and counts as dirt",
+       [](const std::string& v, CliOptions& o, std::string* e) {
+         return SetSwitch("--punctuation", v, o.settings.Punctuation, e);
+       }},
+      {"--ignore", "BYTES", "bytes never taken as text",
+       [](const std::string& v, CliOptions& o, std::string* e) {
+         return SetByteList("--ignore", v, o.settings.IgnoreChars, e);
+       }},
+      {"--more-valid", "BYTES",
+       "bytes always taken as text (unless ignored)\n"
+       "BYTES may use \\xHH escapes and \\\\ for a backslash",
+       [](const std::string& v, CliOptions& o, std::string* e) {
+         return SetByteList("--more-valid", v, o.settings.MoreValid, e);
+       }},
+      {"--max-word-length", "N", "longest word written, 1 to 100",
+       [](const std::string& v, CliOptions& o, std::string* e) {
+         return ParseNumber(v, 1, 100, o.settings.MaxWordSize) ||
+                Fail(e, "--max-word-length takes a whole number from 1 to 100");
+       }},
+      {"--max-dirtiness", "N", "most punctuation bytes in a written word, 0 or more",
+       [](const std::string& v, CliOptions& o, std::string* e) {
+         return ParseNumber(v, 0, INT_MAX, o.settings.MaxDirtyness) ||
+                Fail(e, "--max-dirtiness takes a whole number, 0 or more");
+       }},
+      {"--label-sectors", "", "mark the output with sector positions",
+       [](const std::string&, CliOptions& o, std::string*) {
+         o.settings.WriteSec = 1;
+         return true;
+       }},
+  };
+  return kRows;
+}
+// Where --help starts the descriptions of the setting options.
+constexpr std::size_t kSettingHelpColumn = 32;
+
+// The options of the program's own behaviour, in the order --help lists them.
+const std::vector<Option<CliOptions>>& ProgramOptions() {
+  static const std::vector<Option<CliOptions>> kRows = {
+      {"--overwrite", "",
+       "replace OUTPUT even when it holds something other than\n"
+       "text recovered before (such as a disk image)",
+       [](const std::string&, CliOptions& o, std::string*) { return o.overwrite = true; }},
+      {"--quiet", "", "no progress bar",
+       [](const std::string&, CliOptions& o, std::string*) { return o.quiet = true; }},
+      {"--help", "", "show this help and exit",
+       [](const std::string&, CliOptions& o, std::string*) { return o.help = true; }},
+      {"--version", "", "show the version and exit",
+       [](const std::string&, CliOptions& o, std::string*) { return o.version = true; }},
+  };
+  return kRows;
+}
+
+// Applies one argument that starts with '-': "--name" or "--name=value",
+// an option of the tables above or of drive A:'s source.
+bool ApplyOptionArgument(const std::string& a, CliOptions& o, std::string* error) {
+  if (a.rfind("--", 0) != 0) return Fail(error, "unknown option '" + a + "'");
+  const std::size_t eq = a.find('=');
+  const std::string name = a.substr(0, eq);
+  const std::optional<std::string> value =
+      eq == std::string::npos ? std::nullopt : std::optional<std::string>(a.substr(eq + 1));
+  const Option<CliOptions>* row = FindOption(SettingOptions(), name);
+  if (row == nullptr) row = FindOption(ProgramOptions(), name);
+  if (row == nullptr) {
+    if (FindSourceOption(name) != SourceOptionKind::kNone) return ApplySourceOption(name, value, o.source, error);
+    return Fail(error, "unknown option '" + a + "'");
+  }
+  if (row->IsFlag() && value) return Fail(error, name + " takes no value");
+  if (!row->IsFlag() && !value) return Fail(error, name + " needs a value (" + name + "=...)");
+  return row->apply(value.value_or(std::string()), o, error);
+}
+
+// SOURCE and OUTPUT: both given, neither empty, nothing after them.
+bool TakeOperands(const std::vector<std::string>& operands, CliOptions& o, std::string* error) {
+  if (operands.size() < 2) return Fail(error, "SOURCE and OUTPUT are required");
+  if (operands.size() > 2) return Fail(error, "too many arguments: '" + operands[2] + "' after SOURCE and OUTPUT");
+  if (operands[0].empty() || operands[1].empty()) {
+    return Fail(error, operands[0].empty() ? "SOURCE is an empty name" : "OUTPUT is an empty name");
+  }
+  o.source.drive.path = operands[0];
+  o.output = operands[1];
+  return true;
+}
+
+}  // namespace
+
+bool ParseCliOptions(const std::vector<std::string>& args, CliOptions& o, std::string* error,
+                     ProfileLoader loadProfile) {
+  o = CliOptions{};
+  if (!ApplyStartingPoint(args, o, error, loadProfile)) return false;
+  std::vector<std::string> operands;
   bool optionsEnded = false;
   for (const std::string& a : args) {
-    if (optionsEnded || a.size() < 2 || a.rfind("--", 0) != 0) {
-      if (!optionsEnded && a.size() > 1 && a[0] == '-') return Fail(error, "unknown option '" + a + "'");
-      positional.push_back(a);
-      continue;
-    }
-    if (a == "--") {
+    if (!optionsEnded && a == "--") {
       optionsEnded = true;
-      continue;
-    }
-    std::size_t eq = a.find('=');
-    std::string name = a.substr(0, eq);
-    std::string value = eq == std::string::npos ? std::string() : a.substr(eq + 1);
-    bool hasValue = eq != std::string::npos;
-    auto needValue = [&]() { return hasValue || Fail(error, name + " needs a value (" + name + "=...)"); };
-    RecoverySettings& s = o.settings;
-    const bool isFlag = name == "--profile" || name == "--label-sectors" || name == "--quiet" ||
-                        name == "--overwrite" || name == "--help" || name == "--version";
-    if (isFlag && hasValue) return Fail(error, name + " takes no value");
-    if (name == "--preset" || name == "--profile") {
-      // Applied above; only a --preset with no value is left to refuse.
-      if (name == "--preset" && !needValue()) return false;
-    } else if (name == "--alphabet" || name == "--numeric" || name == "--punctuation") {
-      std::int32_t& field = name == "--alphabet" ? s.Alphabet : name == "--numeric" ? s.Numeric : s.Punctuation;
-      if (!needValue()) return false;
-      if (!ParseSwitch(value, field)) return Fail(error, name + " takes on or off");
-    } else if (name == "--ignore" || name == "--more-valid") {
-      if (!needValue()) return false;
-      std::string bytes;
-      std::string why;
-      if (!DecodeByteList(value, bytes, &why)) return Fail(error, name + ": " + why);
-      (name == "--ignore" ? s.IgnoreChars : s.MoreValid) = bytes;
-    } else if (name == "--max-word-length") {
-      if (!needValue()) return false;
-      if (!ParseNumber(value, 1, 100, s.MaxWordSize)) {
-        return Fail(error, "--max-word-length takes a whole number from 1 to 100");
-      }
-    } else if (name == "--max-dirtiness") {
-      if (!needValue()) return false;
-      if (!ParseNumber(value, 0, INT_MAX, s.MaxDirtyness)) {
-        return Fail(error, "--max-dirtiness takes a whole number, 0 or more");
-      }
-    } else if (name == "--label-sectors") {
-      s.WriteSec = 1;
-    } else if (FindSourceOption(name) != SourceOptionKind::kNone) {
-      if (!ApplySourceOption(name, hasValue ? std::optional<std::string>(value) : std::nullopt, o.source, error)) {
-        return false;
-      }
-    } else if (name == "--quiet") {
-      o.quiet = true;
-    } else if (name == "--overwrite") {
-      o.overwrite = true;
-    } else if (name == "--help") {
-      o.help = true;
-    } else if (name == "--version") {
-      o.version = true;
+    } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+      if (!ApplyOptionArgument(a, o, error)) return false;
     } else {
-      return Fail(error, "unknown option '" + a + "'");
+      operands.push_back(a);
     }
   }
   if (o.help || o.version) return true;
-  if (positional.size() < 2) return Fail(error, "SOURCE and OUTPUT are required");
-  if (positional.size() > 2) return Fail(error, "too many arguments: '" + positional[2] + "' after SOURCE and OUTPUT");
-  if (positional[0].empty() || positional[1].empty()) {
-    return Fail(error, positional[0].empty() ? "SOURCE is an empty name" : "OUTPUT is an empty name");
-  }
-  o.source.drive.path = positional[0];
-  o.output = positional[1];
-  return true;
+  return TakeOperands(operands, o, error);
 }
 
 std::string CliUsage() {
@@ -171,27 +236,13 @@ std::string CliUsage() {
          "Recover the text of a floppy disk SOURCE (an image file or a block\n"
          "device, read as drive A:) into the text file OUTPUT ('-': standard output).\n"
          "\n"
-         "Settings start from the \"Text (Low Tolerance)\" preset:\n"
-         "  --preset=text|code|anything  start from a preset instead\n"
-         "  --profile                     start from the desktop program's saved settings\n"
-         "  --alphabet=on|off             letters (and @) are text\n"
-         "  --numeric=on|off              digits are text\n"
-         "  --punctuation=on|off          ASCII punctuation is text and counts as dirt\n"
-         "  --ignore=BYTES                bytes never taken as text\n"
-         "  --more-valid=BYTES            bytes always taken as text (unless ignored)\n"
-         "                                BYTES may use \\xHH escapes and \\\\ for a backslash\n"
-         "  --max-word-length=N           longest word written, 1 to 100\n"
-         "  --max-dirtiness=N             most punctuation bytes in a written word, 0 or more\n"
-         "  --label-sectors               mark the output with sector positions\n"
+         "Settings start from the \"Text (Low Tolerance)\" preset:\n" +
+         OptionHelp(SettingOptions(), kSettingHelpColumn) +
          "\n"
          "Reading SOURCE:\n" +
          SourceOptionsUsage() +
-         "\n"
-         "  --overwrite           replace OUTPUT even when it holds something other than\n"
-         "                        text recovered before (such as a disk image)\n"
-         "  --quiet               no progress bar\n"
-         "  --help                show this help and exit\n"
-         "  --version             show the version and exit\n"
+         "\n" +
+         OptionHelp(ProgramOptions(), kOptionHelpColumn) +
          "\n"
          "Prints the summary on standard output (on standard error when the text goes\n"
          "there: OUTPUT '-', /dev/stdout or the file standard output is sent to).\n"

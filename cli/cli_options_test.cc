@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings/recovery_presets.h"
@@ -147,6 +149,30 @@ TEST(CliOptionsTest, DoubleDashEndsOptions) {
   EXPECT_EQ(o.settings.WriteSec, 0) << "an option after -- is a name";
   ASSERT_TRUE(Parse({"in.img", "-"}, o, error)) << error;
   EXPECT_EQ(o.output, "-") << "standard output";
+}
+
+// The options --help lists, as "--name" and whether it shows a value.
+std::vector<std::pair<std::string, bool>> ListedOptions(const std::string& help) {
+  std::vector<std::pair<std::string, bool>> options;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  --", 0) != 0) continue;
+    const std::string label = line.substr(2, line.find(' ', 2) - 2);
+    options.emplace_back(label.substr(0, label.find('=')), label.find('=') != std::string::npos);
+  }
+  return options;
+}
+
+TEST(CliOptionsTest, EveryOptionTheHelpListsIsTakenAsItShowsIt) {
+  const auto listed = ListedOptions(CliUsage());
+  ASSERT_FALSE(listed.empty());
+  for (const auto& [name, takesValue] : listed) {
+    CliOptions o;
+    std::string error;
+    // Used the other way round, the option is refused as known, not unknown.
+    EXPECT_FALSE(Parse({takesValue ? name : name + "=x", "a", "b"}, o, error)) << name;
+    EXPECT_NE(error.find(takesValue ? "needs a value" : "takes no value"), std::string::npos) << name << ": " << error;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "options/source_options.h"
 
 #include <charconv>
+#include <vector>
 
 #include "media/image_format.h"
+#include "options/option_table.h"
 
 namespace {
 
@@ -43,68 +45,91 @@ std::optional<DiskGeometry> ParseGeometry(const std::string& text) {
                       static_cast<std::uint16_t>(sectors), kHighDensity1440.BytesPerSector};
 }
 
-SourceOptionKind FindSourceOption(const std::string& name) {
-  if (name == "--read-every-sector") return SourceOptionKind::kFlag;
-  if (name == "--mapfile" || name == "--format" || name == "--geometry" || name == "--damaged-sectors" ||
-      name == "--write-mapfile" || name == "--encoding") {
-    return SourceOptionKind::kValued;
+namespace {
+
+bool SetMapfile(const char* name, const std::string& value, std::string& field, std::string* error) {
+  if (value.empty()) return Fail(error, std::string(name) + " needs a file name");
+  if (value == "-") {
+    return Fail(error, std::string(name) + " needs a file name; '-' (a standard stream) cannot be used for a mapfile");
   }
-  return SourceOptionKind::kNone;
+  field = value;
+  return true;
+}
+
+// The source options, in the order --help lists them.
+const std::vector<Option<SourceOptions>>& SourceOptionTable() {
+  static const std::vector<Option<SourceOptions>> kRows = {
+      {"--mapfile", "FILE", "GNU ddrescue mapfile of the source: sectors it marks bad fail to read",
+       [](const std::string& v, SourceOptions& o, std::string* error) {
+         return SetMapfile("--mapfile", v, o.drive.mapfile, error);
+       }},
+      {"--format", "FORMAT",
+       "read the source as this kind of image (" + FormatNames() +
+           ");\n"
+           "by default it is recognised by its content",
+       [](const std::string& v, SourceOptions& o, std::string* error) {
+         if (FindImageFormat(v) == nullptr) return Fail(error, "--format takes one of " + FormatNames());
+         o.drive.format = v;
+         return true;
+       }},
+      {"--geometry", "C/H/S",
+       "layout of a raw image: cylinders/heads/sectors per track (e.g.\n"
+       "80/2/9); by default it follows from the image's size",
+       [](const std::string& v, SourceOptions& o, std::string* error) {
+         o.drive.media.geometry = ParseGeometry(v);
+         return o.drive.media.geometry.has_value() ||
+                Fail(error,
+                     "--geometry takes CYLINDERS/HEADS/SECTORS, such as 80/2/9 (heads 1 or 2, the others 1 to 255)");
+       }},
+      {"--damaged-sectors", "skip|keep",
+       "keep: filter the data of sectors that failed their CRC (skip:\n"
+       "they fail to read, the default)",
+       [](const std::string& v, SourceOptions& o, std::string* error) {
+         if (v != "skip" && v != "keep") return Fail(error, "--damaged-sectors takes skip or keep");
+         o.scan.keepDamaged = o.drive.media.keepDamaged = v == "keep";
+         return true;
+       }},
+      {"--read-every-sector", "", "a sector that fails does not end its track",
+       [](const std::string&, SourceOptions& o, std::string*) {
+         o.scan.readEverySector = true;
+         return true;
+       }},
+      {"--write-mapfile", "FILE", "write a GNU ddrescue mapfile of the scan to FILE",
+       [](const std::string& v, SourceOptions& o, std::string* error) {
+         return SetMapfile("--write-mapfile", v, o.scan.writeMapfile, error);
+       }},
+      {"--encoding", "ENC",
+       "read the disk as text in ENC and write UTF-8: cp437, cp850,\n"
+       "cp1252, macroman, iso8859-1 or iso8859-15, or auto (each\n"
+       "stretch of text in the code page it reads best in), with\n"
+       "UTF-16, UTF-8, WordStar, Word and WordPerfect text recognised\n"
+       "where they stand; bytes, the default, filters the bytes as\n"
+       "they are",
+       [](const std::string& v, SourceOptions& o, std::string* error) {
+         const auto encoding = TextEncodingByName(v);
+         if (!encoding) return Fail(error, "--encoding takes one of " + TextEncodingNames());
+         o.scan.encoding = *encoding;
+         return true;
+       }},
+  };
+  return kRows;
+}
+
+}  // namespace
+
+SourceOptionKind FindSourceOption(const std::string& name) {
+  const Option<SourceOptions>* row = FindOption(SourceOptionTable(), name);
+  if (row == nullptr) return SourceOptionKind::kNone;
+  return row->IsFlag() ? SourceOptionKind::kFlag : SourceOptionKind::kValued;
 }
 
 bool ApplySourceOption(const std::string& name, const std::optional<std::string>& value, SourceOptions& o,
                        std::string* error) {
-  const SourceOptionKind kind = FindSourceOption(name);
-  if (kind == SourceOptionKind::kFlag) {
-    if (value) return Fail(error, name + " takes no value");
-    o.scan.readEverySector = true;
-    return true;
-  }
-  if (!value) return Fail(error, name + " needs a value (" + name + "=...)");
-  if (name == "--mapfile" || name == "--write-mapfile") {
-    if (value->empty()) return Fail(error, name + " needs a file name");
-    if (*value == "-") {
-      return Fail(error, name + " needs a file name; '-' (a standard stream) cannot be used for a mapfile");
-    }
-    (name == "--mapfile" ? o.drive.mapfile : o.scan.writeMapfile) = *value;
-  } else if (name == "--format") {
-    if (FindImageFormat(*value) == nullptr) return Fail(error, "--format takes one of " + FormatNames());
-    o.drive.format = *value;
-  } else if (name == "--geometry") {
-    o.drive.media.geometry = ParseGeometry(*value);
-    if (!o.drive.media.geometry) {
-      return Fail(error, "--geometry takes CYLINDERS/HEADS/SECTORS, such as 80/2/9 (heads 1 or 2, the others 1 to 255)");
-    }
-  } else if (name == "--encoding") {
-    const auto encoding = TextEncodingByName(*value);
-    if (!encoding) return Fail(error, "--encoding takes one of " + TextEncodingNames());
-    o.scan.encoding = *encoding;
-  } else if (name == "--damaged-sectors") {
-    if (*value != "skip" && *value != "keep") return Fail(error, "--damaged-sectors takes skip or keep");
-    o.scan.keepDamaged = o.drive.media.keepDamaged = *value == "keep";
-  } else {
-    return Fail(error, "unknown option '" + name + "'");
-  }
-  return true;
+  const Option<SourceOptions>* row = FindOption(SourceOptionTable(), name);
+  if (row == nullptr) return Fail(error, "unknown option '" + name + "'");
+  if (row->IsFlag() && value) return Fail(error, name + " takes no value");
+  if (!row->IsFlag() && !value) return Fail(error, name + " needs a value (" + name + "=...)");
+  return row->apply(value.value_or(std::string()), o, error);
 }
 
-std::string SourceOptionsUsage() {
-  return "  --mapfile=FILE        GNU ddrescue mapfile of the source: sectors it marks bad fail to read\n"
-         "  --format=FORMAT       read the source as this kind of image (" +
-         FormatNames() +
-         ");\n"
-         "                        by default it is recognised by its content\n"
-         "  --geometry=C/H/S      layout of a raw image: cylinders/heads/sectors per track (e.g.\n"
-         "                        80/2/9); by default it follows from the image's size\n"
-         "  --damaged-sectors=skip|keep\n"
-         "                        keep: filter the data of sectors that failed their CRC (skip:\n"
-         "                        they fail to read, the default)\n"
-         "  --read-every-sector   a sector that fails does not end its track\n"
-         "  --write-mapfile=FILE  write a GNU ddrescue mapfile of the scan to FILE\n"
-         "  --encoding=ENC        read the disk as text in ENC and write UTF-8: cp437, cp850,\n"
-         "                        cp1252, macroman, iso8859-1 or iso8859-15, or auto (each\n"
-         "                        stretch of text in the code page it reads best in), with\n"
-         "                        UTF-16, UTF-8, WordStar, Word and WordPerfect text recognised\n"
-         "                        where they stand; bytes, the default, filters the bytes as\n"
-         "                        they are\n";
-}
+std::string SourceOptionsUsage() { return OptionHelp(SourceOptionTable(), kOptionHelpColumn); }

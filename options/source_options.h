@@ -36,5 +36,5 @@ bool ApplySourceOption(const std::string& name, const std::optional<std::string>
 std::optional<DiskGeometry> ParseGeometry(const std::string& text);
 
 // The help text's lines for these options (with `--name=VALUE`), each line
-// ending with a newline.
+// ending with a newline; made from the table the two functions above read.
 std::string SourceOptionsUsage();
