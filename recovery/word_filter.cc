@@ -71,6 +71,60 @@ inline std::int64_t CountBits(std::uint64_t x) {
 #endif
 }
 
+// The unfinished word while a sector's blocks are read: its length, its
+// dirt and whether an invalid byte tainted it.
+struct WordSoFar {
+  std::int64_t length;
+  std::int64_t dirt;
+  bool taint;
+};
+
+// Adds to `word` the bytes `span` of a block: those after position `last`
+// (the block's whitespace byte before them, -1 for none) and before `end`.
+// An invalid byte among them drops everything before it and taints.
+inline void ExtendWord(const BlockMasks& m, std::uint64_t span, int last, int end, WordSoFar& word) {
+  const std::uint64_t bad = m.invalid & span;
+  if (bad != 0) {
+    const int r = 63 - std::countl_zero(bad);  // r = end for an ignored whitespace byte
+    word.length = std::max(end - r - 1, 0);
+    word.dirt = CountBits(m.dirty & span & ~UpTo(r));
+    word.taint = true;
+  } else {
+    word.length += end - last - 1;
+    word.dirt += CountBits(m.dirty & span);
+  }
+}
+
+// Pieces of output that lie side by side in a sector's data, gathered into
+// one run [start, end) of it and written together.
+class OutputRun {
+ public:
+  OutputRun(OutputSink& output, const std::uint8_t* data) : output_(output), data_(data) {}
+  // Writes the run gathered so far; the run is then empty.
+  void Flush() {
+    if (end_ > start_) output_.Write(data_ + start_, end_ - start_);
+    start_ = end_;
+  }
+  // The next piece starts at `from`: the run goes on if it ends there, or
+  // else is written and a new one starts there.
+  void ContinueAt(std::size_t from) {
+    if (end_ != from) {
+      Flush();
+      start_ = from;
+    }
+  }
+  // Starts a new run at `from` after something written apart (Flush first).
+  void StartAt(std::size_t from) { start_ = from; }
+  // The piece ends with byte `i`.
+  void EndWith(std::size_t i) { end_ = i + 1; }
+
+ private:
+  OutputSink& output_;
+  const std::uint8_t* data_;
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+};
+
 }  // namespace
 
 WordFilter::WordFilter(const RecoverySettings& settings, OutputSink& output)
@@ -144,22 +198,14 @@ void WordFilter::ProcessOtherByte(std::uint8_t b, std::uint16_t head, std::uint1
 
 void WordFilter::ProcessSector(const std::uint8_t* data, std::size_t size, std::uint16_t head,
                                std::uint16_t cylinder, std::uint16_t sector) {
-  // Accepted words and whitespace bytes are written straight from `data`:
-  // consecutive pieces of output that lie side by side in the sector are
-  // gathered into one run [runStart, runEnd) and written together.
-  std::size_t runStart = 0;
-  std::size_t runEnd = 0;
-  auto flush = [&] {
-    if (runEnd > runStart) output_.Write(data + runStart, runEnd - runStart);
-  };
+  // Accepted words and whitespace bytes are written straight from `data`.
+  OutputRun run(output_, data);
 
   // The state lives in locals while the loop runs.
   // Word lengths 1 to acceptLength pass the length test (none when
   // MaxWordSize < 1); tested unsigned as length - 1 < acceptLength.
   const auto acceptLength = static_cast<std::uint64_t>(std::max<std::int64_t>(maxWordSize_, 0));
-  std::int64_t length = wordLength_;
-  std::int64_t dirt = dirtiness_;
-  bool taint = tainted_;
+  WordSoFar word{wordLength_, dirtiness_, tainted_};
   std::uint32_t bytes = bytesRecovered_;
   std::uint32_t words = wordsRecovered_;
   std::uint32_t spaces = spacesRecovered_;
@@ -174,84 +220,61 @@ void WordFilter::ProcessSector(const std::uint8_t* data, std::size_t size, std::
     int last = -1;           // that whitespace byte's position in the block
     for (std::uint64_t ends = m.end; ends != 0; ends &= ends - 1) {
       const int p = std::countr_zero(ends);
-      // The bytes since the last whitespace byte, this one included: an
-      // invalid byte among them drops everything before it and taints.
-      const std::uint64_t span = UpTo(p) & ~done;
-      const std::uint64_t bad = m.invalid & span;
-      if (bad != 0) {
-        const int r = 63 - std::countl_zero(bad);  // r = p for an ignored whitespace byte
-        length = std::max(p - r - 1, 0);
-        dirt = CountBits(m.dirty & span & ~UpTo(r));
-        taint = true;
-      } else {
-        length += p - last - 1;
-        dirt += CountBits(m.dirty & span);
-      }
+      // The bytes since the last whitespace byte, this one included.
+      ExtendWord(m, UpTo(p) & ~done, last, p, word);
       done = UpTo(p);
       last = p;
 
       const std::size_t i = base + static_cast<std::size_t>(p);
       // The word, judged or not, and the whitespace byte count; as in
       // JudgeWord.
-      bytes += static_cast<std::uint32_t>(length) + 1u;
+      bytes += static_cast<std::uint32_t>(word.length) + 1u;
       ++spaces;
-      if (static_cast<std::uint64_t>(length - 1) < acceptLength && dirt <= maxDirtyness_ && !taint) {
+      if (static_cast<std::uint64_t>(word.length - 1) < acceptLength && word.dirt <= maxDirtyness_ && !word.taint) {
         ++words;
         trackWritten_ = true;
         // The bytes of the word that came before this sector are in the
         // word buffer, the rest lie directly before the whitespace byte.
-        const auto wordLength = static_cast<std::size_t>(length);
+        const auto wordLength = static_cast<std::size_t>(word.length);
         if (wordLength <= i) {
-          if (runEnd != i - wordLength) {
-            flush();
-            runStart = i - wordLength;
-          }
+          run.ContinueAt(i - wordLength);
         } else {
-          flush();
+          run.Flush();
           output_.Write(wordBuffer_.data(), wordLength - i);
-          runStart = 0;
+          run.StartAt(0);
         }
       } else {
         ++ignored;
         if (LabelDue()) {
-          flush();
+          run.Flush();
           WriteLabel(head, cylinder, sector);
-          runStart = i;
-        } else if (runEnd != i) {
-          flush();
-          runStart = i;
+          run.StartAt(i);
+        } else {
+          run.ContinueAt(i);
         }
       }
-      runEnd = i + 1;
-      length = 0;
-      dirt = 0;
-      taint = false;
+      run.EndWith(i);
+      word = WordSoFar{0, 0, false};
     }
     // The bytes after the block's last whitespace byte continue the word.
     const std::uint64_t rest = (n == 64 ? ~std::uint64_t{0} : UpTo(static_cast<int>(n) - 1)) & ~done;
-    const std::uint64_t bad = m.invalid & rest;
-    if (bad != 0) {
-      const int r = 63 - std::countl_zero(bad);
-      length = static_cast<std::int64_t>(n) - 1 - r;
-      dirt = CountBits(m.dirty & rest & ~UpTo(r));
-      taint = true;
-    } else {
-      length += static_cast<std::int64_t>(n) - 1 - last;
-      dirt += CountBits(m.dirty & rest);
-    }
+    ExtendWord(m, rest, last, static_cast<int>(n), word);
   }
-  flush();
+  run.Flush();
 
-  wordLength_ = length;
-  dirtiness_ = dirt;
-  tainted_ = taint;
+  wordLength_ = word.length;
+  dirtiness_ = word.dirt;
+  tainted_ = word.taint;
   bytesRecovered_ = bytes;
   wordsRecovered_ = words;
   spacesRecovered_ = spaces;
   wordsIgnored_ = ignored;
   // Keep what this sector holds of an unfinished word.
-  const auto inSector = static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(size)));
-  if (inSector != 0) StoreWordBytes(data + size - inSector, inSector, length - static_cast<std::int64_t>(inSector));
+  const auto inSector =
+      static_cast<std::size_t>(std::min<std::int64_t>(word.length, static_cast<std::int64_t>(size)));
+  if (inSector != 0) {
+    StoreWordBytes(data + size - inSector, inSector, word.length - static_cast<std::int64_t>(inSector));
+  }
 }
 
 void WordFilter::EndTrack() { trackWritten_ = false; }
