@@ -261,7 +261,7 @@ void FluxSectorSource::Forget() {
   Track& oldest = tracks_[kept_.front()];
   kept_.pop_front();
   for (auto& slot : oldest.decoded) slot.reset();
-  for (auto& stretch : oldest.stretches) stretch.clear();
+  for (auto& stretches : oldest.stretches) stretches = {};
   oldest.votes.clear();
 }
 
@@ -335,11 +335,15 @@ const DecodedSector* FluxSectorSource::Reading(std::uint16_t cylinder, std::uint
   }
   // Where the sectors lie is known: only the stretch where this one lies,
   // or may lie, is decoded.
-  auto& stretches = t.stretches[static_cast<std::size_t>(revolution)];
-  auto it = stretches.find(record);
-  if (it == stretches.end()) {
-    std::optional<DecodedSector> found;
+  Track::Stretches& looked = t.stretches[static_cast<std::size_t>(revolution)];
+  auto it = looked.readings.find(record);
+  if (it == looked.readings.end()) {
     const std::vector<RevolutionStretch> where = WhereToLook(t, record);
+    double share = 0;
+    for (const RevolutionStretch& stretch : where) share += (stretch.to - stretch.from) * (stretch.from < 0 ? 2 : 1);
+    if (looked.share + share >= 1) return Find(cylinder, head, revolution, record);
+    looked.share += share;
+    std::optional<DecodedSector> found;
     if (!where.empty()) {
       Keep(std::size_t{cylinder} * image_->Heads() + head);
       ++stretchesDecoded_;
@@ -351,7 +355,7 @@ const DecodedSector* FluxSectorSource::Reading(std::uint16_t cylinder, std::uint
         }
       }
     }
-    it = stretches.emplace(record, std::move(found)).first;
+    it = looked.readings.emplace(record, std::move(found)).first;
   }
   return it->second ? &*it->second : nullptr;
 }

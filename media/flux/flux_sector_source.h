@@ -95,8 +95,13 @@ class FluxSectorSource final : public SectorSource {
     // (from the first revolution decoded whole that showed it).
     std::map<std::uint8_t, double> places;
     // Per revolution not decoded whole: its reading of each record looked
-    // for in stretches of it (nothing: not found there).
-    std::vector<std::map<std::uint8_t, std::optional<DecodedSector>>> stretches;
+    // for in stretches of it (nothing: not found there), and the share of
+    // the turn those stretches came to.
+    struct Stretches {
+      std::map<std::uint8_t, std::optional<DecodedSector>> readings;
+      double share = 0;
+    };
+    std::vector<Stretches> stretches;
     std::map<std::uint8_t, VoteResult> votes;          // by record number
   };
 
@@ -117,7 +122,9 @@ class FluxSectorSource final : public SectorSource {
   const DecodedSector* Find(std::uint16_t cylinder, std::uint16_t head, int revolution, std::uint8_t record);
   // Record `record` as revolution `revolution` carried it: from the whole
   // revolution decoded, or, once a revolution has shown where the track's
-  // sectors lie, from the stretches WhereToLook names.
+  // sectors lie, from the stretches WhereToLook names (unless those of the
+  // records looked for would come to a whole turn: then it is decoded
+  // whole, once for them all).
   const DecodedSector* Reading(std::uint16_t cylinder, std::uint16_t head, int revolution, std::uint8_t record);
   // Where record `record` lies on track `t`'s turn: around its ID where a
   // revolution showed it, else the spaces between the IDs shown that have

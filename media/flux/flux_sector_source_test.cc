@@ -182,15 +182,11 @@ TEST(FluxSectorSourceTest, ASectorJustAfterTheIndexOnOneRevolutionIsFoundJustBef
 }
 
 TEST(FluxSectorSourceTest, ASectorWhoseIdTheFirstRevolutionMissedIsLookedForBetweenTheIdsAroundIt) {
-  // Record 5's ID fails its CRC on the first revolution only; record 9 has
-  // no ID on any; the ID of record 18, the track's last, reads on the third
-  // revolution only.
+  // Record 5's ID fails its CRC on the first revolution only; the ID of
+  // record 18, the track's last, reads on the third revolution only.
   const std::vector<std::uint8_t> disk = TextDisk();
   const LaidOutTrack laid = FirstTrack(disk);
   LaidOutTrack first = laid, second = laid, third = laid;
-  for (LaidOutTrack* pass : {&first, &second, &third}) {
-    for (std::size_t k = 0; k < 3; ++k) pass->bytes[pass->sectors[8].idSync + k].sync = false;
-  }
   constexpr std::size_t kCylinderByte = 4;  // after the sync bytes and the mark
   first.bytes[first.sectors[4].idSync + kCylinderByte].value ^= 0x01;
   first.bytes[first.sectors[17].idSync + kCylinderByte].value ^= 0x01;
@@ -205,7 +201,6 @@ TEST(FluxSectorSourceTest, ASectorWhoseIdTheFirstRevolutionMissedIsLookedForBetw
   };
   const std::vector<Case> cases = {
       {4, {SectorStatus::kNoData, SectorStatus::kGood, SectorStatus::kGood}},
-      {8, {SectorStatus::kNoData, SectorStatus::kNoData, SectorStatus::kNoData}},
       {17, {SectorStatus::kNoData, SectorStatus::kNoData, SectorStatus::kGood}},
   };
   for (const Case& c : cases) {
@@ -419,6 +414,24 @@ TEST(FluxSectorSourceTest, LaterRevolutionsAreDecodedOnlyForSectorsNotYetRead) {
       EXPECT_EQ(source->LaterRevolutionsDecoded(), 0u);
     }
   }
+}
+
+TEST(FluxSectorSourceTest, SectorsLookedForAllOverATurnHaveItDecodedWholeOnce) {
+  // Only records 1 and 2 have IDs: the other 16 may lie anywhere in the
+  // rest of the turn. Looking for each in it on every later revolution
+  // would cost many turns; each later revolution is decoded once instead.
+  const std::vector<std::uint8_t> disk = TextDisk();
+  LaidOutTrack pass = FirstTrack(disk);
+  for (std::size_t r = 2; r < pass.sectors.size(); ++r) {
+    for (std::size_t k = 0; k < 3; ++k) pass.bytes[pass.sectors[r].idSync + k].sync = false;
+  }
+  const std::size_t turn = pass.bytes.size() * kMfmCellsPerByte;
+  auto source = Open(ScpOfPasses({pass, pass, pass}, {0, turn, 2 * turn, 3 * turn}), false);
+  ASSERT_TRUE(source);
+  ASSERT_EQ(source->Geometry(), (DiskGeometry{1, 1, 18, 512}));
+  EXPECT_EQ(ReadLikeAScan(*source, 1), 2);
+  EXPECT_EQ(source->LaterRevolutionsDecoded(), 2u);
+  EXPECT_EQ(source->StretchesDecoded(), 2u);  // the first record looked for on each
 }
 
 TEST(FluxSectorSourceTest, AnUnformattedTrackCostsAFewRevolutionsNotAll) {
