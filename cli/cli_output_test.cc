@@ -5,7 +5,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include <filesystem>
 #include <string>
@@ -399,6 +406,73 @@ TEST_F(CliOutputTest, TheSavedSettingsAreNeverWrittenOver) {
     EXPECT_EQ(end.err, "scrivlet-cli: " + c.says + " Choose another file.\n");
     EXPECT_EQ(ReadWholeFile(profile), saved);
     EXPECT_FALSE(std::filesystem::exists(output_));
+  }
+}
+
+// On a full file system a file that was there, an earlier result or one
+// given with --overwrite, stays whole, and a new one is not left behind
+// empty. The file system is a small tmpfs of its own (which needs the right
+// to mount; the test is skipped without it).
+TEST_F(CliOutputTest, AFullDiskKeepsTheFileThatWasThereAndLeavesNoEmptyOne) {
+  const std::string full = dir_ / "full";
+  ASSERT_EQ(::mkdir(full.c_str(), 0700), 0);
+  if (::mount("scrivlet-test", full.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    std::string at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{full};
+  // Text in every byte: far more than the file system holds.
+  const std::string textDisk = dir_ / "text.img";
+  std::string disk;
+  while (disk.size() < 1474560) disk += "all work and no play ";
+  disk.resize(1474560);
+  WriteWholeFile(textDisk, disk);
+  const std::string output = full + "/out.txt";
+  const std::string earlier = std::string(kBanner, kBannerLength) + "the text of an earlier scan";
+  const struct {
+    const char* what;
+    std::optional<std::string> before;  // none: no file there
+    bool overwrite;
+    bool fillFirst;  // the file system is full before the scan begins
+  } cases[] = {
+      {"an earlier result", earlier, false, false},
+      {"a letter, with --overwrite", "Dear Anna,", true, false},
+      {"a new file, on a file system already full", std::nullopt, false, true},
+      {"a new file, filled to the brim", std::nullopt, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : std::filesystem::directory_iterator(full)) std::filesystem::remove(entry.path());
+    if (c.before) WriteWholeFile(output, *c.before);
+    if (c.fillFirst) {
+      std::FILE* filler = std::fopen((full + "/filler").c_str(), "w");
+      ASSERT_NE(filler, nullptr);
+      while (std::fputc('x', filler) != EOF) {
+      }
+      std::fclose(filler);
+    }
+    std::vector<std::string> args = {"--quiet", textDisk, output};
+    if (c.overwrite) args.insert(args.begin(), "--overwrite");
+    const CliEnd end = Run(args);
+    EXPECT_EQ(end.status, 3) << end.err;
+    EXPECT_NE(end.err.find("No space left on device"), std::string::npos) << end.err;
+    if (c.before) {
+      EXPECT_EQ(ReadWholeFile(output), *c.before);
+      EXPECT_NE(end.err.find("; the file is as it was before the scan.\n"), std::string::npos) << end.err;
+    } else if (c.fillFirst) {
+      EXPECT_FALSE(std::filesystem::exists(output)) << "no empty file is left behind";
+    } else {
+      EXPECT_GT(std::filesystem::file_size(output), 0u) << "the tracks that fitted are kept";
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(full)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected;
+    if (c.fillFirst) expected.push_back("filler");
+    if (std::filesystem::exists(output)) expected.push_back("out.txt");
+    EXPECT_EQ(names, expected) << "no half-written replacement is left behind";
   }
 }
 

@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,8 @@ class CliSignalTest : public ::testing::Test {
 
 // The drive holds up head 0, cylinder 10, sector 4 (the gated scrivlet-cli
 // does that) until the scan is asked to stop, or for good; the signals come
-// while it waits. By then ten tracks have reached the file.
+// while it waits. By then ten tracks have reached the file: a new one. A
+// file that was there is replaced only by a scan that ends by itself.
 TEST_F(CliSignalTest, EachWayOfStoppingKeepsWhatWasRecovered) {
   constexpr int kTracksDone = 10;
   constexpr int kSectorsBefore = kTracksDone * 18;
@@ -63,6 +65,7 @@ TEST_F(CliSignalTest, EachWayOfStoppingKeepsWhatWasRecovered) {
     int exitStatus;          // when it ends by itself
     int killedBy;            // when a signal ends it
     int sectorsInFile;
+    bool overEarlier = false;  // OUTPUT held an earlier result, which a killed scan leaves as it was
   } cases[] = {
       {"Ctrl+C", {SIGINT}, true, 130, 0, kSectorsBefore + 5},
       {"kill", {SIGTERM}, true, 143, 0, kSectorsBefore + 5},
@@ -70,9 +73,14 @@ TEST_F(CliSignalTest, EachWayOfStoppingKeepsWhatWasRecovered) {
       {"Ctrl+C twice", {SIGINT, SIGINT}, false, -1, SIGINT, kSectorsBefore},
       {"kill, then Ctrl+C", {SIGTERM, SIGINT}, false, -1, SIGINT, kSectorsBefore},
       {"kill -9", {SIGKILL}, false, -1, SIGKILL, kSectorsBefore},
+      {"Ctrl+C, over an earlier result", {SIGINT}, true, 130, 0, kSectorsBefore + 5, true},
+      {"kill -9, over an earlier result", {SIGKILL}, false, -1, SIGKILL, 3, true},
   };
+  const std::string earlier = Text(3);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    std::filesystem::remove(output_);
+    if (c.overEarlier) WriteWholeFile(output_, earlier);
     const std::string gate = dir_ / "gate-reached";
     std::remove(gate.c_str());
     CliSetup setup;

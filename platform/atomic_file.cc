@@ -48,12 +48,6 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // some file systems refuse; the file itself is on the disk already
-  ::close(fd);
-}
 
 // Appended piece by piece: GCC 12's -Wrestrict misreads `"." + std::string`
 // in an optimised build (a false positive).
@@ -216,6 +210,27 @@ bool MoveAside(const std::string& path, const std::string& suffix, std::string& 
   return false;
 }
 
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // some file systems refuse; the file itself is on the disk already
+  ::close(fd);
+}
+
+int CreateTemporaryBeside(const std::string& target, std::string& temp) {
+  static std::atomic<unsigned> serial{0};
+  const std::string prefix =
+      ParentFolder(target) + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = prefix + std::to_string(serial++);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 bool ReplaceFileAtomically(const std::string& path, const std::string& contents, const RenameFunction& rename,
                            std::string* error) {
   const auto fail = [error](const std::string& why) {
@@ -234,16 +249,9 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
     mode = st.st_mode & 07777;
   }
 
-  static std::atomic<unsigned> serial{0};
-  const std::string prefix = folder + "/" + TemporaryPrefix(target) + std::to_string(::getpid()) + "-";
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = prefix + std::to_string(serial++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0 && errno != EEXIST) return fail(Reason(errno));
-  }
-  if (fd < 0) return fail(Reason(EEXIST));
+  const int fd = CreateTemporaryBeside(target, temp);
+  if (fd < 0) return fail(Reason(errno));
   // The lock marks the file as in use (see NobodyWrites) until `lock` is
   // closed, after the rename.
   const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);

@@ -13,6 +13,8 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/atomic_file.h"
+
 namespace {
 
 // The descriptor a shell-style name stands for: /dev/stdout, /dev/stderr,
@@ -61,6 +63,7 @@ bool CFile::Open(const std::string& path, unsigned flags) {
   Close();
   error_.clear();
   readerGone_ = false;
+  written_ = 0;
   path_ = path;
   if ((flags & modeWrite) == 0) {
     RecordFailure("open", EINVAL);
@@ -90,11 +93,26 @@ bool CFile::OpenDescriptor(const std::string& path, unsigned flags) {
   // O_NONBLOCK: a named pipe with no reader fails at once (ENXIO) instead
   // of waiting for one; writes then wait again as usual.
   int oflags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  if ((flags & modeCreate) != 0) oflags |= O_CREAT | O_TRUNC;
+  std::string at = path;
+  if ((flags & modeCreate) != 0) {
+    if (!FollowLinks(path, at)) {
+      RecordFailure("open", errno);
+      return false;
+    }
+    struct stat existing {};
+    if (::stat(at.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return OpenReplacement(at, existing);
+    // Nothing there yet (a pipe or a device is written as it is).
+    oflags |= O_CREAT;
+    if (::lstat(at.c_str(), &existing) != 0) {
+      oflags |= O_EXCL;
+      created_ = at;
+    }
+  }
   do {
-    fd_ = ::open(path.c_str(), oflags, 0666);
+    fd_ = ::open(at.c_str(), oflags, 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
+    created_.clear();
     const int err = errno;
     struct stat info {};
     if (err == ENXIO && ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) {
@@ -111,6 +129,25 @@ bool CFile::OpenDescriptor(const std::string& path, unsigned flags) {
     fd_ = -1;
     return false;
   }
+  return true;
+}
+
+bool CFile::OpenReplacement(const std::string& target, const struct stat& existing) {
+  std::string temp;
+  fd_ = CreateTemporaryBeside(target, temp);
+  if (fd_ < 0) {
+    RecordFailure("open", "no new file can be made beside it to replace it with (" +
+                              std::system_category().message(errno) + ")");
+    return false;
+  }
+  // The new text takes the old file's place as it stood: the same
+  // permission bits and, where allowed, the same owner.
+  if (::fchown(fd_, existing.st_uid, existing.st_gid) != 0) {
+    // Only root may give a file away; the file stays the writer's.
+  }
+  ::fchmod(fd_, existing.st_mode & 07777);
+  replaces_ = target;
+  temporary_ = temp;
   return true;
 }
 
@@ -148,6 +185,20 @@ bool CFile::Close() {
   // the data has been handed over; so EINTR is no failure and no retry.
   if (::close(fd_) != 0 && errno != EINTR) RecordFailure("close", errno);
   fd_ = -1;
+  if (!temporary_.empty()) {
+    // The new text takes the old file's place only when it is whole.
+    if (!Failed() && std::rename(temporary_.c_str(), replaces_.c_str()) != 0) RecordFailure("rename", errno);
+    if (Failed()) {
+      ::unlink(temporary_.c_str());
+    } else {
+      SyncFolder(ParentFolder(replaces_));
+    }
+  } else if (!created_.empty() && Failed() && written_ == 0) {
+    ::unlink(created_.c_str());  // a new file that never received a byte is not left behind
+  }
+  temporary_.clear();
+  replaces_.clear();
+  created_.clear();
   used_ = 0;
   buffer_.clear();
   buffer_.shrink_to_fit();
@@ -186,6 +237,7 @@ bool CFile::WriteThrough(const char* data, std::size_t count) {
     }
     data += n;
     count -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
   }
   return true;
 }

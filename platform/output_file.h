@@ -1,6 +1,6 @@
-// CFile: the recovered-text file. Opens (creating or truncating) a file for
-// writing, appends through its own buffer so that many tiny writes cost few
-// system calls, and reports failure instead of hiding it.
+// CFile: the recovered-text file. Opens (creating, or replacing whole) a
+// file for writing, appends through its own buffer so that many tiny writes
+// cost few system calls, and reports failure instead of hiding it.
 #pragma once
 
 #include <atomic>
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct stat;
 
 #include "platform/output_sink.h"
 
@@ -30,8 +32,13 @@ class CFile : public OutputSink {
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
 
-  // Opens `path` for writing (modeWrite is required); with modeCreate the
-  // file is created (mode 0666 less the umask) or emptied, without it an
+  // Opens `path` for writing (modeWrite is required). With modeCreate a
+  // new file is created (mode 0666 less the umask), and a regular file
+  // already there (after symbolic links) is replaced whole: the text goes to
+  // a new file beside it, which takes its place (its permission bits and,
+  // where allowed, its owner) only when Close() succeeds, so that until then
+  // and after any failure the old file stays as it was. A new file that
+  // fails before it received a byte is removed again. Without modeCreate an
   // existing file is overwritten from its start. "/dev/stdout",
   // "/dev/stderr" and "/dev/fd/N" name the descriptor this process already
   // holds, as in the shells: it is written as it is, not reopened nor
@@ -55,7 +62,8 @@ class CFile : public OutputSink {
 
   // Flushes, waits until the system has put the file's data on the disk (for
   // a regular file: one fdatasync, which also reports writes the system
-  // accepted but could not store), and closes the file. Returns false if
+  // accepted but could not store), closes the file, and puts a replacement
+  // in the old file's place (or, after a failure, removes it). Returns false if
   // this or any earlier write, flush or close failed. Safe to call when not
   // open, and again.
   bool Close();
@@ -68,6 +76,8 @@ class CFile : public OutputSink {
   void SetStopFlag(const std::atomic<std::int32_t>* stop) { stop_ = stop; }
 
   bool IsOpen() const;
+  // True while the text goes to a replacement of a file that was there.
+  bool Replacing() const { return !temporary_.empty(); }
   // True once any open, write, flush or close has failed.
   bool Failed() const;
   // True when the failure is that the file is a pipe or socket whose reader
@@ -78,6 +88,7 @@ class CFile : public OutputSink {
 
  private:
   bool OpenDescriptor(const std::string& path, unsigned flags);
+  bool OpenReplacement(const std::string& target, const struct stat& existing);
   bool WriteThrough(const char* data, std::size_t count);
   bool WaitForReader();
   void RecordFailure(const std::string& what, int err);
@@ -87,6 +98,10 @@ class CFile : public OutputSink {
   bool stream_ = false;  // a pipe, socket or terminal: written as its reader takes it
   bool pipe_ = false;    // a pipe or socket: its reader can go away
   std::string path_;
+  std::string replaces_;   // the regular file a replacement goes over on Close
+  std::string temporary_;  // the replacement being written, beside it
+  std::string created_;    // a file this Open created
+  std::uint64_t written_ = 0;  // bytes handed to the system since Open
   std::vector<char> buffer_;
   std::size_t used_ = 0;
   std::string error_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,7 +72,7 @@ TEST_F(OutputFileTest, DestructorFlushesAndCloses) {
   EXPECT_EQ(ReadWholeFile(File()), "kept");
 }
 
-TEST_F(OutputFileTest, OpenCreatesOrEmptiesTheFile) {
+TEST_F(OutputFileTest, OpenCreatesOrReplacesTheFile) {
   struct Case {
     const char* what;
     unsigned flags;
@@ -80,7 +82,7 @@ TEST_F(OutputFileTest, OpenCreatesOrEmptiesTheFile) {
   };
   const Case cases[] = {
       {"create a new file", CFile::modeCreate | CFile::modeWrite, false, true, "new"},
-      {"empty an old file", CFile::modeCreate | CFile::modeWrite, true, true, "new"},
+      {"replace an old file", CFile::modeCreate | CFile::modeWrite, true, true, "new"},
       {"overwrite an old file", CFile::modeWrite, true, true, "new3456789"},
       {"no file to overwrite", CFile::modeWrite, false, false, ""},
       {"not for writing", CFile::modeCreate, true, false, "0123456789"},
@@ -96,6 +98,47 @@ TEST_F(OutputFileTest, OpenCreatesOrEmptiesTheFile) {
     file.Write("new", 3);
     EXPECT_EQ(file.Close(), c.opens);
     EXPECT_EQ(ReadWholeFile(File()), c.after);
+  }
+}
+
+// A file already there is replaced whole, and only by a file that closed
+// without a failure: until then, and after one, it stays as it was. The
+// replacement keeps its permission bits, and a link keeps pointing at it.
+TEST_F(OutputFileTest, AnOldFileStaysUntilItsReplacementIsWhole) {
+  const std::string target = dir_ / "kept/old.txt";
+  const std::string link = dir_ / "link.txt";
+  ASSERT_TRUE(std::filesystem::create_directory(dir_ / "kept"));
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  const struct {
+    const char* what;
+    bool failWrite;  // the writes meet a file size limit, as they would a full disk
+  } cases[] = {{"a replacement that closes cleanly", false}, {"a replacement that fails", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteWholeFile(target, "old text");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    CFile file;
+    ASSERT_TRUE(file.Open(link, CFile::modeCreate | CFile::modeWrite));
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit unlimited = limit;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (c.failWrite) limit.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    file.Write("new text", 8);
+    EXPECT_EQ(file.Flush(), !c.failWrite);
+    EXPECT_EQ(ReadWholeFile(target), "old text") << "the old file stays while the new one is written";
+    EXPECT_EQ(file.Close(), !c.failWrite) << file.Error();
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(ReadWholeFile(target), c.failWrite ? "old text" : "new text");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_ / "kept")) ++files;
+    EXPECT_EQ(files, 1u) << "no replacement is left beside it";
   }
 }
 

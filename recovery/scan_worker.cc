@@ -99,6 +99,7 @@ class Scan {
       Fail(ScanEnd::kOutputFailed, "The output file could not be created: " + file.Error());
       return false;
     }
+    replacingOutput_ = file.Replacing();
     return true;
   }
 
@@ -115,7 +116,8 @@ class Scan {
     if (file.ReaderGone()) {
       Fail(ScanEnd::kReaderGone, "The program reading the output closed it; the scan stopped there.");
     } else {
-      Fail(ScanEnd::kOutputFailed, "The output file could not be written: " + file.Error());
+      Fail(ScanEnd::kOutputFailed, "The output file could not be written: " + file.Error() +
+                                       (replacingOutput_ ? "; the file is as it was before the scan." : ""));
     }
   }
 
@@ -255,6 +257,7 @@ class Scan {
   std::unique_ptr<BYTE[]> damaged_;  // with keepDamaged: the last damaged data of a sector
   std::string sectorMarks_;          // with a mapfile to write: each sector's mark, in image order
   std::unique_ptr<TextFilter> filter_;
+  bool replacingOutput_ = false;  // the output file was there: it is replaced only by a whole new text
   std::string status_;
   ScanResult result_;
 };
