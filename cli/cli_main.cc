@@ -17,7 +17,7 @@ bool LoadSavedProfile(RecoverySettings& settings, std::string* error) {
   profile.SetProfileName(kProfileName);
   profile.SetNoticeHandler([](const std::string&) {});  // said by the caller, as a refusal
   LoadRecoverySettings(profile, settings);
-  const std::string path = profile.FilePath();
+  const std::string path = profile.Location();
   std::string why;
   switch (profile.FileState()) {
     case ProfileFileState::kRead:

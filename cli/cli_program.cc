@@ -1,11 +1,8 @@
 #include "cli/cli_program.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -17,6 +14,7 @@
 #include "media/drive_a.h"
 #include "media/output_conflict.h"
 #include "media/storage_stack.h"
+#include "platform/system/console.h"
 #include "recovery/scan_result.h"
 #include "settings/version.h"
 
@@ -43,20 +41,6 @@ std::string WithUnixLineBreaks(std::string text) {
   return text;
 }
 
-// Gives each of standard input, output and error that is closed /dev/null,
-// so that no file this program opens takes its number (the text or the
-// summary would then be written into it). True when standard output was
-// open.
-bool FillClosedStandardDescriptors() {
-  bool outputOpen = true;
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (fd == STDOUT_FILENO) outputOpen = false;
-    ::open("/dev/null", O_RDWR);  // takes the lowest free number: this one
-  }
-  return outputOpen;
-}
-
 bool IsRegularFile(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -69,8 +53,7 @@ class CliRun {
       : args_(args), loadProfile_(loadProfile) {}
 
   int Run() {
-    std::signal(SIGPIPE, SIG_IGN);  // a reader gone ends the scan the orderly way (see Report)
-    const bool stdoutOpen = FillClosedStandardDescriptors();
+    const bool stdoutOpen = PrepareStandardStreams();
     std::string error;
     if (!ParseCliOptions(args_, options_, &error, loadProfile_)) {
       std::fprintf(stderr, "scrivlet-cli: %s\nTry 'scrivlet-cli --help' for more information.\n", error.c_str());

@@ -1,6 +1,7 @@
-// Drive A: served from a block device: a floppy drive (/dev/fd0) or a USB
-// floppy drive (/dev/sdX). Every read goes to the medium, so a sector that
-// failed can succeed on a later attempt and a read error is a failed read.
+// Drive A: served from a block device: a floppy drive (/dev/fd0; \\.\A: on
+// Windows) or a USB floppy drive (/dev/sdX). Every read goes to the medium,
+// so a sector that failed can succeed on a later attempt and a read error
+// is a failed read.
 // The layout comes from the size of the medium, as for a raw image.
 #pragma once
 
@@ -9,9 +10,9 @@
 #include <mutex>
 #include <string>
 
-#include "media/file_io.h"
 #include "media/image_format.h"
 #include "media/sector_source.h"
+#include "platform/system/raw_disk.h"
 
 class BlockDeviceSource : public SectorSource {
  public:
@@ -29,19 +30,15 @@ class BlockDeviceSource : public SectorSource {
   SectorStatus ReadSector(std::uint16_t cylinder, std::uint16_t head, std::uint16_t sector, int attempt,
                           std::uint8_t* out) override;
 
-  // True while reads use direct I/O; false after falling back to buffered
-  // reads whose cached pages are dropped before each read.
+  // True while reads bypass the system's cache; false after falling back
+  // to cached reads whose cached copy is dropped before each read.
   bool UsesDirectIo() const;
 
  private:
-  BlockDeviceSource(UniqueFd fd, bool direct, DiskGeometry geometry);
-  bool ReadAt(off_t offset, std::uint8_t* out);
-  bool ReadBuffered(off_t offset, std::uint8_t* out);
+  BlockDeviceSource(std::unique_ptr<RawDisk> disk, DiskGeometry geometry)
+      : disk_(std::move(disk)), geometry_(geometry) {}
 
-  mutable std::mutex mutex_;  // one read at a time through the bounce buffer
-  UniqueFd fd_;
-  bool direct_;
+  mutable std::mutex mutex_;  // one read at a time
+  const std::unique_ptr<RawDisk> disk_;
   const DiskGeometry geometry_;  // always 512-byte sectors
-  static constexpr std::size_t kSectorBytes = 512;
-  alignas(4096) std::uint8_t bounce_[kSectorBytes];  // aligned for direct I/O
 };

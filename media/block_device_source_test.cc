@@ -45,7 +45,7 @@ TEST(BlockDeviceSourceTest, SeesTheMediumChangeBetweenReads) {
 TEST(BlockDeviceSourceTest, SaysWhyItCannotOpen) {
   std::string error;
   EXPECT_EQ(BlockDeviceSource::Open("/nonexistent/fd9", {}, &error, nullptr), nullptr);
-  EXPECT_EQ(error, "cannot open '/nonexistent/fd9': No such file or directory");
+  EXPECT_EQ(error, "cannot open '/nonexistent/fd9': " + MissingFileReason("/nonexistent/fd9"));
 }
 
 }  // namespace

@@ -1,17 +1,11 @@
 #include "media/ddrescue_mapfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <limits>
-#include <system_error>
 
-#include "media/file_io.h"
+#include "platform/system/file.h"
 
 namespace {
 
@@ -121,18 +115,19 @@ std::optional<DdrescueMapfile> DdrescueMapfile::Load(const std::string& path, st
     if (error != nullptr) *error = what;
     return std::nullopt;
   };
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.Valid()) return fail("mapfile " + CannotOpenMessage(path, errno));
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0) return fail("mapfile " + CannotOpenMessage(path, errno));
-  if (S_ISDIR(info.st_mode)) return fail("mapfile '" + path + "' is a directory");
-  if (!S_ISREG(info.st_mode)) return fail("mapfile '" + path + "' is not a regular file");
+  ReadOnlyFile file;
+  FileInfo info;
+  std::string reason;
+  if (!file.Open(path, &reason) || !file.Describe(info, &reason)) {
+    return fail("mapfile " + CannotOpenMessage(path, reason));
+  }
+  if (info.kind == FileKind::kDirectory) return fail("mapfile '" + path + "' is a directory");
+  if (info.kind != FileKind::kRegular) return fail("mapfile '" + path + "' is not a regular file");
   std::string text;
   char chunk[65536];
   for (;;) {
-    const ssize_t got = ::read(fd.Get(), chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail("cannot read mapfile '" + path + "': " + std::generic_category().message(errno));
+    const std::int64_t got = file.ReadAt(chunk, sizeof chunk, text.size(), &reason);
+    if (got < 0) return fail("cannot read mapfile '" + path + "': " + reason);
     if (got == 0) break;
     text.append(chunk, static_cast<std::size_t>(got));
     if (text.size() > kMaxMapfileBytes) return fail("mapfile '" + path + "' is too large");

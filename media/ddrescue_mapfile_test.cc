@@ -110,7 +110,7 @@ TEST(DdrescueMapfileTest, LoadNamesTheFileInErrors) {
   EXPECT_EQ(error, "mapfile '" + bad + "': line 2: bad block status 'q'");
 
   EXPECT_FALSE(DdrescueMapfile::Load(dir / "none.map", &error));
-  EXPECT_EQ(error, "mapfile cannot open '" + (dir / "none.map") + "': No such file or directory");
+  EXPECT_EQ(error, "mapfile cannot open '" + (dir / "none.map") + "': " + MissingFileReason(dir / "none.map"));
 
   EXPECT_FALSE(DdrescueMapfile::Load(dir.path(), &error));
   EXPECT_EQ(error, "mapfile '" + dir.path() + "' is a directory");

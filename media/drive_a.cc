@@ -1,20 +1,16 @@
 #include "media/drive_a.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
 #include "media/block_device_source.h"
 #include "media/ddrescue_mapfile.h"
-#include "media/file_io.h"
 #include "media/floppy_drive_finder.h"
 #include "media/image_format.h"
 #include "media/rescued_sector_source.h"
 #include "media/storage_stack.h"
+#include "platform/system/file.h"
 
 namespace {
 
@@ -43,7 +39,7 @@ std::string ResolveDriveAPath() {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_config.path.empty()) return g_config.path;
   }
-  return FindFloppyDrive("/dev/fd0", "/sys/block", "/dev");
+  return FindSystemFloppyDrive();
 }
 
 namespace {
@@ -52,17 +48,10 @@ namespace {
 // directory or a file that cannot be read (its opener then says why).
 std::vector<std::uint8_t> LeadingBytes(const std::string& path) {
   std::vector<std::uint8_t> head(kRecogniseBytes);
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  struct stat info {};
-  if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-  std::size_t have = 0;
-  while (have < head.size()) {
-    const ssize_t n = ::pread(fd.Get(), head.data() + have, head.size() - have, static_cast<off_t>(have));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  head.resize(have);
+  ReadOnlyFile file;
+  FileInfo info;
+  if (!file.Open(path) || !file.Describe(info) || info.kind != FileKind::kRegular) return {};
+  head.resize(static_cast<std::size_t>(std::max<std::int64_t>(file.ReadAt(head.data(), head.size(), 0), 0)));
   return head;
 }
 
@@ -100,16 +89,17 @@ std::unique_ptr<SectorSource> OpenDriveA(std::string* error, std::string* warnin
 
   const std::string path = ResolveDriveAPath();
   if (path.empty()) {
-    SetError(error, "drive A: has no disk: no source given, no /dev/fd0 and no removable 1.44 MB drive");
+    SetError(error, "drive A: has no disk: no source given, " + NoSystemFloppyDrive());
     return nullptr;
   }
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    SetError(error, CannotOpenMessage(path, errno));
+  FileInfo info;
+  std::string reason;
+  if (!DescribePath(path, info, &reason)) {
+    SetError(error, CannotOpenMessage(path, reason));
     return nullptr;
   }
   std::unique_ptr<SectorSource> source;
-  if (S_ISBLK(info.st_mode)) {
+  if (info.kind == FileKind::kBlockDevice) {
     if (!config.format.empty() && config.format != kRawFormatName) {
       SetError(error, "'" + path + "' is a block device: it can only be read raw, not as --format=" + config.format);
       return nullptr;

@@ -25,9 +25,10 @@ struct DriveAConfig {
 void ConfigureDriveA(const DriveAConfig& config);
 const DriveAConfig& DriveAConfiguration();
 
-// The path drive A: reads: the configured one, else /dev/fd0 if it exists,
-// else the first removable block device of exactly 2,880 sectors of 512
-// bytes; empty when there is none.
+// The path drive A: reads: the configured one, else the machine's floppy
+// drive (FindSystemFloppyDrive: /dev/fd0 if it exists, else the first
+// removable block device of exactly 2,880 sectors of 512 bytes; \\.\A: on
+// Windows); empty when there is none.
 std::string ResolveDriveAPath();
 
 // Opens the source of drive A:. Null when there is none or it cannot be

@@ -42,3 +42,7 @@ std::string FindFloppyDrive(const std::string& fd0, const std::string& sysBlockD
   }
   return "";
 }
+
+std::string FindSystemFloppyDrive() { return FindFloppyDrive("/dev/fd0", "/sys/block", "/dev"); }
+
+std::string NoSystemFloppyDrive() { return "no /dev/fd0 and no removable 1.44 MB drive"; }

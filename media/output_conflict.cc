@@ -1,10 +1,9 @@
 #include "media/output_conflict.h"
 
-#include <sys/stat.h>
-
 #include "media/ddrescue_mapfile.h"
 #include "media/drive_a.h"
 #include "media/storage_stack.h"
+#include "platform/system/file.h"
 
 namespace {
 
@@ -47,15 +46,16 @@ std::string FindConflict(const std::string& outputPath, const std::string& write
   if (SameFile(writeMapfile, outputPath)) {
     return mapfile + "is the output file; nothing was written. Choose another file.";
   }
-  struct stat st {};
-  if (::stat(writeMapfile.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  FileInfo info;
+  const bool present = DescribePath(writeMapfile, info);
+  if (present && info.kind != FileKind::kRegular) {
     // It is replaced as a whole when the scan ends, which a folder, a device
     // or a pipe cannot be.
     return mapfile + "is not a plain file; nothing was written. Choose a file.";
   }
   // Only a map of an earlier pass may be replaced unasked: never a document,
   // an image or a recovered text given there by mistake.
-  if (st.st_size > 0 && !DdrescueMapfile::Load(writeMapfile, nullptr)) {
+  if (present && info.size > 0 && !DdrescueMapfile::Load(writeMapfile, nullptr)) {
     return mapfile + "holds something other than a ddrescue mapfile; nothing was written. Choose another file.";
   }
   return "";

@@ -1,10 +1,5 @@
 #include "media/raw_image_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 DiskGeometry GeometryForSize(const std::string& path, std::uint64_t bytes, const MediaOptions& options,
@@ -31,46 +26,36 @@ DiskGeometry GeometryForSize(const std::string& path, std::uint64_t bytes, const
 
 std::unique_ptr<RawImageSource> RawImageSource::Open(const std::string& path, const MediaOptions& options,
                                                      std::string* error, std::string* warning) {
-  // O_NONBLOCK keeps a FIFO put in the image's place from blocking the open.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.Valid()) {
-    if (error != nullptr) *error = CannotOpenMessage(path, errno);
+  // Opening does not wait, also for a FIFO put in the image's place.
+  ReadOnlyFile file;
+  FileInfo info;
+  std::string reason;
+  if (!file.Open(path, &reason) || !file.Describe(info, &reason)) {
+    if (error != nullptr) *error = CannotOpenMessage(path, reason);
     return nullptr;
   }
-  struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0) {
-    if (error != nullptr) *error = CannotOpenMessage(path, errno);
-    return nullptr;
-  }
-  if (S_ISDIR(info.st_mode)) {
+  if (info.kind == FileKind::kDirectory) {
     if (error != nullptr) *error = "'" + path + "' is a directory";
     return nullptr;
   }
-  if (!S_ISREG(info.st_mode)) {
+  if (info.kind != FileKind::kRegular) {
     if (error != nullptr) *error = "'" + path + "' is neither a disk image nor a block device";
     return nullptr;
   }
-  const DiskGeometry geometry = GeometryForSize(path, static_cast<std::uint64_t>(info.st_size), options, warning);
-  return std::unique_ptr<RawImageSource>(new RawImageSource(std::move(fd), geometry));
+  const DiskGeometry geometry = GeometryForSize(path, info.size, options, warning);
+  return std::unique_ptr<RawImageSource>(new RawImageSource(std::move(file), geometry));
 }
 
 bool RawImageSource::LoadTrack(std::uint32_t track) {
   const std::size_t trackBytes = std::size_t{geometry_.SectorsPerTrack} * geometry_.BytesPerSector;
   trackData_.resize(trackBytes);
-  const off_t start = static_cast<off_t>(track) * static_cast<off_t>(trackBytes);
-  std::size_t have = 0;
-  while (have < trackBytes) {
-    const ssize_t n = ::pread(fd_.Get(), trackData_.data() + have, trackBytes - have, start + static_cast<off_t>(have));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      cachedTrack_ = -1;  // a read error: read the sectors one by one instead
-      return false;
-    }
-    if (n == 0) break;
-    have += static_cast<std::size_t>(n);
+  const std::int64_t have = file_.ReadAt(trackData_.data(), trackBytes, std::uint64_t{track} * trackBytes);
+  if (have < 0) {
+    cachedTrack_ = -1;  // a read error: read the sectors one by one instead
+    return false;
   }
   cachedTrack_ = track;
-  cachedBytes_ = have;
+  cachedBytes_ = static_cast<std::size_t>(have);
   return true;
 }
 
@@ -85,8 +70,8 @@ SectorStatus RawImageSource::ReadSector(std::uint16_t cylinder, std::uint16_t he
     std::memcpy(out, trackData_.data() + offset, g.BytesPerSector);
     return SectorStatus::kGood;
   }
-  const off_t offset = static_cast<off_t>(ImageSectorNumber(g, cylinder, head, sector)) * g.BytesPerSector;
-  return ReadFullyAt(fd_.Get(), out, g.BytesPerSector, offset) ? SectorStatus::kGood : SectorStatus::kNoData;
+  const std::uint64_t offset = std::uint64_t{ImageSectorNumber(g, cylinder, head, sector)} * g.BytesPerSector;
+  return file_.ReadFullyAt(out, g.BytesPerSector, offset) ? SectorStatus::kGood : SectorStatus::kNoData;
 }
 
 bool RecogniseRawImage(const std::string& /*path*/, std::span<const std::uint8_t> /*head*/) { return true; }

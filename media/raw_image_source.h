@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "media/file_io.h"
 #include "media/image_format.h"
 #include "media/sector_source.h"
+#include "platform/system/file.h"
 
 class RawImageSource : public SectorSource {
  public:
@@ -32,10 +32,10 @@ class RawImageSource : public SectorSource {
                           std::uint8_t* out) override;
 
  private:
-  RawImageSource(UniqueFd fd, DiskGeometry geometry) : fd_(std::move(fd)), geometry_(geometry) {}
+  RawImageSource(ReadOnlyFile file, DiskGeometry geometry) : file_(std::move(file)), geometry_(geometry) {}
   bool LoadTrack(std::uint32_t track);
 
-  UniqueFd fd_;
+  ReadOnlyFile file_;
   DiskGeometry geometry_;
   std::int64_t cachedTrack_ = -1;
   std::size_t cachedBytes_ = 0;          // bytes of the cached track the file holds

@@ -26,13 +26,15 @@ class StorageStack {
   // file or device, or one is kept underneath the other (a file on the file
   // system of a device, a partition on its disk, a loop device on its file,
   // through any number of these). Two files side by side on one file
-  // system do not reach each other.
+  // system do not reach each other. (Not on Windows, where only the paths
+  // below tell.)
   bool WriteReaches(const struct stat& target, const struct stat& source) const;
 
   // The same for paths: `target` is where a file is to be written (an
   // existing file, device or symbolic link to one, or the name of a new
   // file), `source` an existing file or device. False when `source` does
-  // not exist or `target` could not be created at all.
+  // not exist or `target` could not be created at all. On Windows: the same
+  // file, or a file on the raw volume (\\.\A:) that is the other.
   bool WriteReaches(const std::string& target, const std::string& source) const;
 
  private:

@@ -274,3 +274,5 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
   SyncFolder(folder);
   return true;
 }
+
+bool RenameOver(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }

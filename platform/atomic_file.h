@@ -52,6 +52,11 @@ void SyncFolder(const std::string& folder);
 // Moves `from` over `to`, as rename(2) does; true on success.
 using RenameFunction = std::function<bool(const std::string& from, const std::string& to)>;
 
+// Moves the file `from` over the file `to`, replacing it in one step, as
+// rename(2) does (also on Windows, where the C library's rename refuses an
+// existing `to`); true on success.
+bool RenameOver(const std::string& from, const std::string& to);
+
 // Replaces the file at `path` by one holding exactly `contents`, so that the
 // path names either the whole old file or the whole new one at every moment,
 // also across a crash or a full disk: the new file is written beside the old

@@ -73,6 +73,8 @@ std::string RegistryProfile::FilePath() const {
   return base + "/" + (company_.empty() ? "" : company_ + "/") + application_ + ".reg";
 }
 
+std::string RegistryProfile::Location() const { return FilePath(); }
+
 std::string RegistryProfile::KeyName(const std::string& section) const {
   std::string key = "HKEY_CURRENT_USER\\Software\\";
   if (!company_.empty()) key += company_ + "\\";

@@ -26,6 +26,12 @@
 // "<file>.unreadable" (or "<file>.unreadable-2" and so on) and a new profile
 // is written. Each call reads or writes the file anew; nothing is cached.
 // Reading and writing take time close to linear in the file's size.
+//
+// On Windows the keys are the registry's own (registry_profile_win32.cc):
+// integers are REG_DWORD values and strings REG_SZ, there is no file
+// (FilePath() is empty, SetFilePath changes nothing), and FileState() tells
+// whether the application's key was there (kRead), was not (kAbsent) or
+// could not be opened (kUnreadable).
 #pragma once
 
 #include <functional>
@@ -65,6 +71,9 @@ class RegistryProfile {
   // HKEY_CURRENT_USER\Software\<company>\<application>\<section>; the
   // application's own key when `section` is empty.
   std::string KeyName(const std::string& section) const;
+  // Where the values are kept, as the user would look for them: the file
+  // (FilePath()), or on Windows the application's registry key.
+  std::string Location() const;
 
   int GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const;
   std::string GetProfileString(const std::string& section, const std::string& entry,

@@ -217,11 +217,8 @@ class Scan {
     const std::string text = DdrescueMapfile::FromSectors(sectorMarks_, geometry_.BytesPerSector)
                                  .Serialize({"Mapfile. Created by Scrivlet " + std::string(kScrivletVersion),
                                              "'+' read cleanly, '-' failed or damaged, '?' not tried"});
-    const RenameFunction rename = [](const std::string& from, const std::string& to) {
-      return std::rename(from.c_str(), to.c_str()) == 0;
-    };
     std::string why;
-    if (!ReplaceFileAtomically(options_.writeMapfile, text, rename, &why)) {
+    if (!ReplaceFileAtomically(options_.writeMapfile, text, RenameOver, &why)) {
       result_.mapfileMessage = "The mapfile '" + options_.writeMapfile + "' could not be written: " + why + ".";
     }
   }

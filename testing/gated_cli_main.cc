@@ -7,12 +7,10 @@
 //                               stop; "never": it waits until killed
 // Without SCRIVLET_GATE_SECTOR it is scrivlet-cli itself. SOURCE must be a
 // raw image; --profile keeps the defaults.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,7 +43,7 @@ class GatedSource : public SectorSource {
 
  private:
   void Wait() const {
-    ::close(::open(gate_.mark.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    std::ofstream(gate_.mark).close();
     for (;;) {
       if (gate_.opensOnStop && g_pMainDlg != nullptr && g_pMainDlg->StopFlag().load() != 0) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

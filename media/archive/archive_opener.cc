@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "media/archive/archive_sector_source.h"
+#include "platform/system/path.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ bool Fail(std::string* error, std::string why) {
 bool ReadArchiveFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
   const std::string quoted = "'" + path + "'";
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return Fail(error, quoted + " is a directory");
-  std::ifstream in(path, std::ios::binary);
+  const std::filesystem::path file = PathFromUtf8(path);
+  if (std::filesystem::is_directory(file, ec)) return Fail(error, quoted + " is a directory");
+  std::ifstream in(file, std::ios::binary);
   if (!in) return Fail(error, "cannot open " + quoted + ": " + std::strerror(errno));
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();

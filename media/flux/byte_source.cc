@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/system/path.h"
+
 std::unique_ptr<FileByteSource> FileByteSource::Open(const std::string& path, std::string* error) {
   std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
+  const std::filesystem::path file = PathFromUtf8(path);
+  const auto status = std::filesystem::status(file, ec);
   if (ec) {
     if (error != nullptr) *error = "cannot open '" + path + "': " + ec.message();
     return nullptr;
@@ -16,8 +19,8 @@ std::unique_ptr<FileByteSource> FileByteSource::Open(const std::string& path, st
     if (error != nullptr) *error = "'" + path + "' is not a regular file";
     return nullptr;
   }
-  const std::uint64_t size = std::filesystem::file_size(path, ec);
-  std::ifstream in(path, std::ios::binary);
+  const std::uint64_t size = std::filesystem::file_size(file, ec);
+  std::ifstream in(file, std::ios::binary);
   if (ec || !in) {
     if (error != nullptr) *error = "cannot open '" + path + "': " + std::strerror(errno);
     return nullptr;

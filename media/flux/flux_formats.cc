@@ -8,6 +8,7 @@
 #include "media/flux/hfe_image.h"
 #include "media/flux/kryoflux_image.h"
 #include "media/flux/scp_image.h"
+#include "platform/system/path.h"
 
 namespace {
 
@@ -50,13 +51,14 @@ std::unique_ptr<SectorSource> OpenHfe(const std::string& path, const MediaOption
 bool RecogniseKryoFlux(const std::string& path, std::span<const std::uint8_t> head) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    for (const auto& entry : fs::directory_iterator(path, ec)) {
-      if (ParseKryoFluxName(entry.path().filename().string(), nullptr, nullptr, nullptr)) return true;
+  const fs::path given = PathFromUtf8(path);
+  if (fs::is_directory(given, ec)) {
+    for (const auto& entry : fs::directory_iterator(given, ec)) {
+      if (ParseKryoFluxName(Utf8Path(entry.path().filename()), nullptr, nullptr, nullptr)) return true;
     }
     return false;
   }
-  return ParseKryoFluxName(fs::path(path).filename().string(), nullptr, nullptr, nullptr) && head.size() >= 2 &&
+  return ParseKryoFluxName(Utf8Path(given.filename()), nullptr, nullptr, nullptr) && head.size() >= 2 &&
          head[0] == kOutOfBand && head[1] >= 1 && head[1] <= kLastOutOfBandType;
 }
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/system/path.h"
+
 namespace {
 
 constexpr double kNsPerSecond = 1e9;
@@ -17,12 +19,13 @@ std::string TooLarge(std::uint64_t bytes) {
 
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* why) {
   std::error_code ec;
-  const std::uint64_t size = std::filesystem::file_size(path, ec);
+  const std::filesystem::path file = PathFromUtf8(path);
+  const std::uint64_t size = std::filesystem::file_size(file, ec);
   if (!ec && size > kLargestKryoFluxStream) {
     if (why != nullptr) *why = TooLarge(size);
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(file, std::ios::binary);
   if (ec || !in) {
     if (why != nullptr) *why = "cannot be read";
     return false;
@@ -76,11 +79,12 @@ std::unique_ptr<KryoFluxImage> KryoFluxImage::Open(const std::string& path, std:
                                                    std::string* warning) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const bool isFolder = fs::is_directory(path, ec);
-  fs::path folder = isFolder ? fs::path(path) : fs::path(path).parent_path();
+  const fs::path given = PathFromUtf8(path);
+  const bool isFolder = fs::is_directory(given, ec);
+  fs::path folder = isFolder ? given : given.parent_path();
   if (folder.empty()) folder = ".";
   std::string wanted;  // the prefix of the named file, or the commonest in the folder
-  if (!isFolder && !ParseKryoFluxName(fs::path(path).filename().string(), &wanted, nullptr, nullptr)) {
+  if (!isFolder && !ParseKryoFluxName(Utf8Path(given.filename()), &wanted, nullptr, nullptr)) {
     if (error != nullptr) *error = Named(path, "is not a KryoFlux stream file (trackNN.S.raw)");
     return nullptr;
   }
@@ -89,10 +93,10 @@ std::unique_ptr<KryoFluxImage> KryoFluxImage::Open(const std::string& path, std:
     std::string prefix;
     std::uint16_t cylinder = 0, head = 0;
     if (!entry.is_regular_file(ec) ||
-        !ParseKryoFluxName(entry.path().filename().string(), &prefix, &cylinder, &head)) {
+        !ParseKryoFluxName(Utf8Path(entry.path().filename()), &prefix, &cylinder, &head)) {
       continue;
     }
-    byPrefix[prefix][{cylinder, head}] = entry.path().string();
+    byPrefix[prefix][{cylinder, head}] = Utf8Path(entry.path());
   }
   if (isFolder) {
     std::size_t most = 0;

@@ -1,0 +1,7 @@
+#include "platform/system/environment.h"
+
+#include <cstdlib>
+
+bool SetEnvironmentValue(const std::string& name, const std::optional<std::string>& value) {
+  return (value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str())) == 0;
+}
