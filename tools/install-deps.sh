@@ -12,6 +12,8 @@ packages=(
   gddrescue
   clang libclang-rt-14-dev
   libdsk-utils
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest dpkg-dev
+  wine wine64
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,39 @@
+#include "platform/system/console.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace {
+
+UINT g_consoleOutputPage = 0;
+
+void RestoreConsolePage() {
+  if (g_consoleOutputPage != 0) ::SetConsoleOutputCP(g_consoleOutputPage);
+}
+
+}  // namespace
+
+bool PrepareStandardStreams() {
+  // A write to a pipe without a reader fails on Windows anyway; there is no
+  // signal to ignore.
+  bool outputOpen = true;
+  for (int fd = 0; fd <= 2; ++fd) {
+    const intptr_t handle = ::_get_osfhandle(fd);
+    if (handle != -1 && handle != -2) continue;
+    if (fd == 1) outputOpen = false;
+    const int null = ::_open("NUL", _O_RDWR | _O_BINARY);
+    if (null >= 0 && null != fd) {
+      ::_dup2(null, fd);
+      ::_close(null);
+    }
+  }
+  const UINT page = ::GetConsoleOutputCP();
+  if (page != 0 && page != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8)) {
+    g_consoleOutputPage = page;
+    std::atexit(RestoreConsolePage);
+  }
+  return outputOpen;
+}
