@@ -40,3 +40,7 @@ CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DSCRIVLET_FUZZ=ON
   -DSCRIVLET_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target scrivlet-fuzz-targets
 tools/fuzz.sh build-fuzz 0
+
+# The Windows build, cross-built with MinGW-w64, and its tests under Wine.
+echo "== Windows: build, and test under Wine =="
+tools/test-windows.sh --no-gui

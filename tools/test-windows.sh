@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Builds Scrivlet for Windows with its tests (tools/build-windows.sh) and
+# runs them under Wine: the engine tests, then scrivlet-cli.exe end to end,
+# its results compared with those of the Linux build in build/ (made first
+# when missing). Wine keeps its files in build-windows/wine. Needs a display
+# for Wine's desktop process (tools/test.sh runs everything under one).
+#   tools/test-windows.sh [--no-gui]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+tools/build-windows.sh --tests "$@"
+[ -x build/scrivlet-cli ] || { cmake -S . -B build >/dev/null && cmake --build build -j "$(nproc)" --target scrivlet-cli; }
+
+export WINEPREFIX=$root/build-windows/wine WINEDEBUG=-all
+# No Mono and no Gecko: nothing here needs them, and Wine would ask for them.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+started=$(date +%s)
+# One server for every program below, however short-lived (unless one runs
+# already), then the prefix made or brought up to date.
+wineserver -p60 2>/dev/null || true
+wineboot --init >/dev/null 2>&1
+echo "== Wine ready ($(( $(date +%s) - started )) s) =="
+
+echo "== engine tests for Windows, under Wine =="
+# A test program that Wine itself fails to start is tried once more.
+(cd build-windows && ctest --output-on-failure -j "$(nproc)" -L engine --repeat until-pass:2)
+
+echo "== scrivlet-cli.exe under Wine =="
+work=$(mktemp -d)
+trap 'rm -rf "$work"; wineserver --kill 2>/dev/null || true' EXIT
+failures=0
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+cli() { wine build-windows/scrivlet-cli.exe "$@"; }
+md5() { md5sum <"$1" | cut -d' ' -f1; }
+
+# The sample: the same text as on Linux, and the same summary (with the
+# console's CR LF line ends).
+sample_md5=3499519136ba4b98cd5c914317b03585
+cli --mapfile=samples\\damaged-disk.map samples\\damaged-disk.img "$(winepath -w "$work/out.txt")" >"$work/summary.txt" ||
+  fail "the sample exits with $?"
+[ "$(md5 "$work/out.txt")" = "$sample_md5" ] || fail "the sample's text differs from the Linux build's"
+build/scrivlet-cli --mapfile=samples/damaged-disk.map samples/damaged-disk.img "$work/linux.txt" >"$work/linux-summary.txt"
+tr -d '\r' <"$work/summary.txt" | cmp -s - "$work/linux-summary.txt" || fail "the summary differs from the Linux build's"
+
+# Names beyond any 8-bit code page, in the source, the mapfile and the output.
+cp samples/damaged-disk.img "$work/dísk π.img"
+cp samples/damaged-disk.map "$work/kärtè €.map"
+(cd "$work" && wine "$root/build-windows/scrivlet-cli.exe" "--mapfile=kärtè €.map" "dísk π.img" "ütf 😀.txt" >/dev/null) ||
+  fail "non-ASCII names: exit status $?"
+[ -f "$work/ütf 😀.txt" ] && [ "$(md5 "$work/ütf 😀.txt")" = "$sample_md5" ] || fail "non-ASCII names: wrong output"
+
+# Errors name the file as given, in UTF-8, with the Linux exit statuses.
+status=0
+(cd "$work" && wine "$root/build-windows/scrivlet-cli.exe" "nö π.img" out2.txt 2>"$work/error.txt") || status=$?
+[ "$status" = 2 ] || fail "a missing source exits with $status, not 2"
+grep -q "cannot open 'nö π.img'" "$work/error.txt" || fail "a missing source is not named: $(cat "$work/error.txt")"
+
+# OUTPUT "-": the text on standard output, byte for byte.
+cli --mapfile=samples\\damaged-disk.map samples\\damaged-disk.img - 2>/dev/null >"$work/stdout.txt" ||
+  fail "OUTPUT - exits with $?"
+[ "$(md5 "$work/stdout.txt")" = "$sample_md5" ] || fail "OUTPUT - gives other bytes"
+
+# Other kinds of image read as on Linux: the ImageDisk sample, and a flux
+# image in a folder with a non-ASCII name.
+same_as_linux() {
+  local name=$1; shift
+  build/scrivlet-cli "$@" "$work/$name-linux.txt" >/dev/null 2>&1 || true
+  local windows=()
+  for arg in "$@"; do
+    case $arg in
+      /*) windows+=("$(winepath -w "$arg")") ;;
+      --*=/*) windows+=("${arg%%=*}=$(winepath -w "${arg#*=}")") ;;
+      *) windows+=("$arg") ;;
+    esac
+  done
+  cli "${windows[@]}" "$(winepath -w "$work/$name-windows.txt")" >/dev/null 2>&1 || true
+  cmp -s "$work/$name-linux.txt" "$work/$name-windows.txt" || fail "$name: the text differs from the Linux build's"
+}
+same_as_linux imd --damaged-sectors=keep "$root/samples/damaged-text.imd"
+if [ -x build/tools/flux/make-flux-image ]; then
+  mkdir "$work/flüx"
+  build/tools/flux/make-flux-image --cylinders=0-3 --jitter=130 samples/damaged-disk.img "$work/flüx/worn.scp" >/dev/null
+  same_as_linux scp --damaged-sectors=keep "$work/flüx/worn.scp"
+fi
+
+# --profile reads the registry.
+key='HKCU\Software\Halvorn\Scrivlet\Options'
+wine reg delete "$key" /f >/dev/null 2>&1 || true
+status=0
+cli --profile samples\\damaged-disk.img "$(winepath -w "$work/p.txt")" >/dev/null 2>"$work/error.txt" || status=$?
+[ "$status" = 4 ] || fail "--profile without saved settings exits with $status, not 4"
+grep -q 'HKEY_CURRENT_USER\\Software\\Halvorn\\Scrivlet' "$work/error.txt" ||
+  fail "--profile without saved settings does not name the key: $(cat "$work/error.txt")"
+wine reg add "$key" /v MaxWordSize /t REG_DWORD /d 5 /f >/dev/null
+wine reg add "$key" /v IgnoreChars /t REG_SZ /d "e" /f >/dev/null
+cli --profile samples\\damaged-disk.img "$(winepath -w "$work/p.txt")" >/dev/null || fail "--profile exits with $?"
+build/scrivlet-cli --max-word-length=5 --ignore=e samples/damaged-disk.img "$work/p-linux.txt" >/dev/null
+cmp -s "$work/p.txt" "$work/p-linux.txt" || fail "--profile does not use the registry's values"
+wine reg delete "$key" /f >/dev/null 2>&1 || true
+
+[ "$failures" = 0 ] || { echo "$failures scrivlet-cli.exe check(s) failed" >&2; exit 1; }
+echo "scrivlet-cli.exe: all checks passed"
