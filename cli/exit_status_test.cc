@@ -17,7 +17,7 @@ TEST(ExitStatusForScan, EachEndHasItsOwnStatusAndAFileNotWrittenOutweighsAStop) 
       {ScanEnd::kFinished, true, 0, 3},
       {ScanEnd::kStopped, false, SIGINT, 130},
       {ScanEnd::kStopped, false, SIGTERM, 143},
-      {ScanEnd::kStopped, true, SIGHUP, 3},
+      {ScanEnd::kStopped, true, SIGTERM, 3},
       {ScanEnd::kSourceFailed, false, 0, 2},
       {ScanEnd::kNoMemory, false, 0, 6},
       {ScanEnd::kOutputRefused, false, 0, 3},

@@ -7,7 +7,7 @@ enable_language(RC)
 # store of the profile, ICU and iconv) are not built for Windows; Windows'
 # own pieces have tests of their own (*_win32_test.cc).
 set(SCRIVLET_POSIX_ONLY_TESTS
-  app/recovery_settings_test.cc
+  settings/recovery_settings_test.cc
   cli/archive_cli_test.cc
   cli/cli_loop_device_test.cc
   cli/cli_output_test.cc
@@ -22,9 +22,11 @@ set(SCRIVLET_POSIX_ONLY_TESTS
   platform/code_pages_test.cc
   platform/output_file_test.cc
   platform/registry_profile_test.cc
+  recovery/existing_output_test.cc
   recovery/scan_worker_test.cc
   recovery/unicode_kinds_test.cc
   tools/damaged_imd_sample_test.cc
+  tools/encoding_disk_test.cc
   tools/generated_resources_test.cc
   tools/sample_disk_test.cc)
 list(TRANSFORM SCRIVLET_POSIX_ONLY_TESTS PREPEND ${CMAKE_SOURCE_DIR}/)

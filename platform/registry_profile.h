@@ -30,8 +30,8 @@
 // On Windows the keys are the registry's own (registry_profile_win32.cc):
 // integers are REG_DWORD values and strings REG_SZ, there is no file
 // (FilePath() is empty, SetFilePath changes nothing), and FileState() tells
-// whether the application's key was there (kRead), was not (kAbsent) or
-// could not be opened (kUnreadable).
+// whether the key of the section last read or written was there (kRead),
+// was not (kAbsent) or could not be opened (kUnreadable).
 #pragma once
 
 #include <functional>

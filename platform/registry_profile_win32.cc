@@ -60,23 +60,19 @@ std::string RegistryProfile::Location() const { return KeyName(""); }
 namespace {
 
 // Opens the section's key for reading, noting how the profile stood: a
-// missing application key is an absent profile, a key that cannot be opened
-// an unreadable one.
+// missing key holds no saved values (kAbsent), one that cannot be opened is
+// unreadable.
 class SectionKey {
  public:
   SectionKey(const RegistryProfile& profile, const std::string& section, ProfileFileState& state,
              std::string& problem) {
-    HKEY application = nullptr;
-    LONG status = ::RegOpenKeyExW(HKEY_CURRENT_USER, SubKey(profile.KeyName("")).c_str(), 0, KEY_READ, &application);
+    const LONG status =
+        ::RegOpenKeyExW(HKEY_CURRENT_USER, SubKey(profile.KeyName(section)).c_str(), 0, KEY_QUERY_VALUE, &key_);
     if (status == ERROR_FILE_NOT_FOUND) {
+      key_ = nullptr;
       state = ProfileFileState::kAbsent;
       problem.clear();
       return;
-    }
-    if (status == ERROR_SUCCESS) {
-      ::RegCloseKey(application);
-      status = ::RegOpenKeyExW(HKEY_CURRENT_USER, SubKey(profile.KeyName(section)).c_str(), 0, KEY_QUERY_VALUE, &key_);
-      if (status == ERROR_FILE_NOT_FOUND) status = ERROR_SUCCESS;  // the section has no values yet
     }
     if (status != ERROR_SUCCESS) {
       key_ = nullptr;

@@ -117,11 +117,14 @@ TEST_F(RegistryProfileWin32Test, ValuesSurviveSaveAndLoad) {
   EXPECT_TRUE(notices_.empty());
 }
 
-TEST_F(RegistryProfileWin32Test, StateSaysWhetherTheApplicationKeyIsThere) {
+TEST_F(RegistryProfileWin32Test, StateSaysWhetherTheSectionsKeyIsThere) {
   EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 5), 5);
   EXPECT_EQ(profile_.FileState(), ProfileFileState::kAbsent);
   PutString("Other", L"Something", L"x");
-  EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 5), 5) << "a section without values";
+  EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 5), 5);
+  EXPECT_EQ(profile_.FileState(), ProfileFileState::kAbsent) << "another section's values are not these";
+  PutString("Options", L"Something", L"x");
+  EXPECT_EQ(profile_.GetProfileInt("Options", "Alphabet", 5), 5) << "a key without this value";
   EXPECT_EQ(profile_.FileState(), ProfileFileState::kRead);
   EXPECT_TRUE(notices_.empty());
 }

@@ -85,7 +85,7 @@ fi
 
 # --profile reads the registry.
 key='HKCU\Software\Halvorn\Scrivlet\Options'
-wine reg delete "$key" /f >/dev/null 2>&1 || true
+wine reg delete 'HKCU\Software\Halvorn' /f >/dev/null 2>&1 || true
 status=0
 cli --profile samples\\damaged-disk.img "$(winepath -w "$work/p.txt")" >/dev/null 2>"$work/error.txt" || status=$?
 [ "$status" = 4 ] || fail "--profile without saved settings exits with $status, not 4"
@@ -96,7 +96,7 @@ wine reg add "$key" /v IgnoreChars /t REG_SZ /d "e" /f >/dev/null
 cli --profile samples\\damaged-disk.img "$(winepath -w "$work/p.txt")" >/dev/null || fail "--profile exits with $?"
 build/scrivlet-cli --max-word-length=5 --ignore=e samples/damaged-disk.img "$work/p-linux.txt" >/dev/null
 cmp -s "$work/p.txt" "$work/p-linux.txt" || fail "--profile does not use the registry's values"
-wine reg delete "$key" /f >/dev/null 2>&1 || true
+wine reg delete 'HKCU\Software\Halvorn' /f >/dev/null 2>&1 || true
 
 [ "$failures" = 0 ] || { echo "$failures scrivlet-cli.exe check(s) failed" >&2; exit 1; }
 echo "scrivlet-cli.exe: all checks passed"

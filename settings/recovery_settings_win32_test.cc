@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "app/recovery_settings.h"
+#include "settings/recovery_settings.h"
 #include "platform/registry_profile.h"
 
 namespace {
