@@ -16,12 +16,14 @@ set(SCRIVLET_POSIX_ONLY_TESTS
   media/archive/peer_archives_test.cc
   media/drive_a_test.cc
   media/flux/flux_cli_test.cc
+  media/flux/peer_flux_test.cc
   media/mountinfo_test.cc
   media/storage_stack_test.cc
   platform/atomic_file_test.cc
   platform/code_pages_test.cc
   platform/output_file_test.cc
   platform/registry_profile_test.cc
+  platform/writable_path_test.cc
   recovery/existing_output_test.cc
   recovery/scan_worker_test.cc
   recovery/unicode_kinds_test.cc
