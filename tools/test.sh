@@ -41,6 +41,15 @@ CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DSCRIVLET_FUZZ=ON
 cmake --build build-fuzz -j "$jobs" --target scrivlet-fuzz-targets
 tools/fuzz.sh build-fuzz 0
 
-# The Windows build, cross-built with MinGW-w64, and its tests under Wine.
-echo "== Windows: build, and test under Wine =="
-tools/test-windows.sh --no-gui
+# The Windows build, cross-built with MinGW-w64, and its tests under Wine
+# (skipped, saying so, only where the cross compiler or Wine is missing).
+missing=""
+for tool in x86_64-w64-mingw32-g++-posix wine wineserver; do
+  command -v "$tool" >/dev/null || missing="$missing $tool"
+done
+if [ -n "$missing" ]; then
+  echo "== Windows: SKIPPED, not installed:$missing =="
+else
+  echo "== Windows: build, and test under Wine =="
+  tools/test-windows.sh --no-gui
+fi
