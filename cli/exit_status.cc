@@ -4,6 +4,18 @@
 
 #include "cli/stop_signals.h"
 
+namespace {
+
+// SIGPIPE, which ends other tools whose reader went away. Windows has no such
+// signal; there the status is the POSIX systems' all the same.
+#ifdef SIGPIPE
+constexpr int kBrokenPipeSignal = SIGPIPE;
+#else
+constexpr int kBrokenPipeSignal = 13;
+#endif
+
+}  // namespace
+
 int ExitStatusForScan(const ScanResult& result, int stopSignal) {
   switch (result.end) {
     case ScanEnd::kSourceFailed: return kExitSource;
@@ -15,7 +27,7 @@ int ExitStatusForScan(const ScanResult& result, int stopSignal) {
     case ScanEnd::kReaderGone: break;
   }
   if (!result.mapfileMessage.empty()) return kExitOutput;
-  if (result.end == ScanEnd::kReaderGone) return ExitStatusForSignal(SIGPIPE);
+  if (result.end == ScanEnd::kReaderGone) return ExitStatusForSignal(kBrokenPipeSignal);
   if (result.end == ScanEnd::kStopped && stopSignal != 0) return ExitStatusForSignal(stopSignal);
   return kExitDone;
 }

@@ -31,11 +31,17 @@ std::optional<int> InheritedDescriptor(const std::string& path) {
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
+// Whether a failed write's error says that the pipe's reader has gone: the
+// pipe is being closed (Windows), or no longer connected (Wine).
+bool ReaderGoneError(DWORD error) {
+  return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
 // The reason for the last failed call, as the POSIX systems say it for a
 // pipe whose reader has gone.
 std::string LastErrorText() {
   const DWORD error = ::GetLastError();
-  if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) return "Broken pipe";
+  if (ReaderGoneError(error)) return "Broken pipe";
   return SystemErrorText(error);
 }
 
@@ -48,6 +54,7 @@ CFile::~CFile() { Close(); }
 bool CFile::Open(const std::string& path, unsigned flags) {
   Close();
   error_.clear();
+  readerGone_ = false;
   path_ = path;
   if ((flags & modeWrite) == 0) {
     RecordFailure("open", EINVAL);
@@ -147,6 +154,9 @@ bool CFile::WriteThrough(const char* data, std::size_t count) {
     const DWORD piece = count > (1u << 30) ? (1u << 30) : static_cast<DWORD>(count);
     DWORD written = 0;
     if (!::WriteFile(HandleOf(fd_), data, piece, &written, nullptr)) {
+      const DWORD error = ::GetLastError();
+      if (ReaderGoneError(error) && !Failed()) readerGone_ = true;
+      ::SetLastError(error);
       RecordFailure("write", LastErrorText());
       return false;
     }

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/reg_file.h"
@@ -112,11 +114,10 @@ class SectionKey {
 
 }  // namespace
 
-int RegistryProfile::GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const {
-  const SectionKey key(*this, section, state_, problem_);
-  if (state_ == ProfileFileState::kUnreadable) {
-    Notice("cannot read the profile " + KeyName(section) + " (" + problem_ + "); defaults are used instead");
-  }
+namespace {
+
+// The entry's REG_DWORD value; the default when it is absent or another type.
+int IntFrom(const SectionKey& key, const std::string& entry, int defaultValue) {
   DWORD type = 0;
   std::vector<BYTE> data(sizeof(DWORD));
   if (!key.Query(entry, type, data) || type != REG_DWORD || data.size() != sizeof(DWORD)) return defaultValue;
@@ -124,12 +125,9 @@ int RegistryProfile::GetProfileInt(const std::string& section, const std::string
   return static_cast<int>(static_cast<std::int32_t>(value));
 }
 
-std::string RegistryProfile::GetProfileString(const std::string& section, const std::string& entry,
-                                              const std::string& defaultValue) const {
-  const SectionKey key(*this, section, state_, problem_);
-  if (state_ == ProfileFileState::kUnreadable) {
-    Notice("cannot read the profile " + KeyName(section) + " (" + problem_ + "); defaults are used instead");
-  }
+// The entry's REG_SZ value as Windows-1252 bytes; the default when it is
+// absent, another type, or holds a character that has no such byte.
+std::string StringFrom(const SectionKey& key, const std::string& entry, const std::string& defaultValue) {
   DWORD type = 0;
   std::vector<BYTE> data(256);
   if (!key.Query(entry, type, data) || type != REG_SZ) return defaultValue;
@@ -140,34 +138,90 @@ std::string RegistryProfile::GetProfileString(const std::string& section, const 
   return Cp1252FromWide(text, bytes) ? bytes : defaultValue;
 }
 
+RegValue DwordValue(int value) { return RegValue::Dword(static_cast<std::uint32_t>(value)); }
+
+// A string is stored up to its first NUL byte.
+RegValue StringValue(const std::string& value) {
+  return RegValue::String(Cp1252ToUtf8(value.substr(0, value.find('\0'))));
+}
+
+}  // namespace
+
+int RegistryProfile::GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const {
+  std::vector<Value> values = {{entry, defaultValue}};
+  GetProfileValues(section, values);
+  return std::get<int>(values[0].data);
+}
+
+std::string RegistryProfile::GetProfileString(const std::string& section, const std::string& entry,
+                                              const std::string& defaultValue) const {
+  std::vector<Value> values = {{entry, defaultValue}};
+  GetProfileValues(section, values);
+  return std::get<std::string>(values[0].data);
+}
+
+void RegistryProfile::GetProfileValues(const std::string& section, std::vector<Value>& values) const {
+  const SectionKey key(*this, section, state_, problem_);
+  if (state_ == ProfileFileState::kUnreadable) {
+    Notice("cannot read the profile " + KeyName(section) + " (" + problem_ + "); defaults are used instead");
+  }
+  for (Value& v : values) {
+    if (int* number = std::get_if<int>(&v.data)) {
+      *number = IntFrom(key, v.entry, *number);
+    } else {
+      std::string& text = std::get<std::string>(v.data);
+      text = StringFrom(key, v.entry, text);
+    }
+  }
+}
+
 bool RegistryProfile::WriteProfileInt(const std::string& section, const std::string& entry, int value) {
-  return Write(section, entry, RegValue::Dword(static_cast<std::uint32_t>(value)));
+  return Write(section, {{entry, DwordValue(value)}});
 }
 
 bool RegistryProfile::WriteProfileString(const std::string& section, const std::string& entry,
                                          const std::string& value) {
-  return Write(section, entry, RegValue::String(Cp1252ToUtf8(value.substr(0, value.find('\0')))));
+  return Write(section, {{entry, StringValue(value)}});
+}
+
+bool RegistryProfile::WriteProfileValues(const std::string& section, const std::vector<Value>& values) {
+  std::vector<std::pair<std::string, RegValue>> stored;
+  for (const Value& v : values) {
+    const int* number = std::get_if<int>(&v.data);
+    stored.emplace_back(v.entry, number != nullptr ? DwordValue(*number) : StringValue(std::get<std::string>(v.data)));
+  }
+  return Write(section, stored);
 }
 
 bool RegistryProfile::Rename(const std::string& from, const std::string& to) {
   return ::MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-bool RegistryProfile::Write(const std::string& section, const std::string& entry, const RegValue& value) {
-  if (application_.empty() || !StorableName(section) || !StorableName(entry)) return false;
+// Every name is checked before anything is written, so that a value that
+// cannot be stored writes none; the registry has no replacement of a key's
+// values in one step, so a failure of the registry itself part way (which
+// the key just created or opened for writing makes unlikely) can leave the
+// values before it written.
+bool RegistryProfile::Write(const std::string& section,
+                            const std::vector<std::pair<std::string, RegValue>>& values) {
+  if (application_.empty() || !StorableName(section)) return false;
+  for (const auto& value : values) {
+    if (!StorableName(value.first)) return false;
+  }
   const std::string keyName = KeyName(section);
-  const DWORD dword = value.dword;
-  const std::wstring text = WideFromUtf8(value.bytes);
-  const bool isDword = value.kind == RegValue::Kind::kDword;
-  const auto* data = isDword ? reinterpret_cast<const BYTE*>(&dword) : reinterpret_cast<const BYTE*>(text.c_str());
-  const DWORD size = static_cast<DWORD>(isDword ? sizeof dword : (text.size() + 1) * sizeof(wchar_t));
   HKEY key = nullptr;
   LONG status = ::RegCreateKeyExW(HKEY_CURRENT_USER, SubKey(keyName).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                   KEY_SET_VALUE, nullptr, &key, nullptr);
-  if (status == ERROR_SUCCESS) {
-    status = ::RegSetValueExW(key, WideFromCp1252(entry).c_str(), 0, isDword ? REG_DWORD : REG_SZ, data, size);
-    ::RegCloseKey(key);
+  for (auto it = values.begin(); status == ERROR_SUCCESS && it != values.end(); ++it) {
+    const RegValue& value = it->second;
+    const DWORD dword = value.dword;
+    const std::wstring text = WideFromUtf8(value.bytes);
+    const bool isDword = value.kind == RegValue::Kind::kDword;
+    const auto* data = isDword ? reinterpret_cast<const BYTE*>(&dword) : reinterpret_cast<const BYTE*>(text.c_str());
+    const DWORD size = static_cast<DWORD>(isDword ? sizeof dword : (text.size() + 1) * sizeof(wchar_t));
+    status = ::RegSetValueExW(key, WideFromCp1252(it->first).c_str(), 0, isDword ? REG_DWORD : REG_SZ, data, size);
   }
+  if (key != nullptr) ::RegCloseKey(key);
   if (status != ERROR_SUCCESS) {
     Notice("cannot save the profile " + keyName + " (" + SystemErrorText(static_cast<unsigned long>(status)) + ")");
     return false;

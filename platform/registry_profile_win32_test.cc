@@ -10,6 +10,7 @@
 #include <climits>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/registry_profile.h"
@@ -155,6 +156,26 @@ TEST_F(RegistryProfileWin32Test, NamesThatCannotBeStoredAreRefused) {
   DWORD type = 0;
   std::vector<BYTE> data;
   EXPECT_FALSE(Stored("Options", L"Line\nBreak", type, data));
+}
+
+// Several values at once: read with their defaults where the registry has
+// none, written all or none when a name cannot be stored.
+TEST_F(RegistryProfileWin32Test, SeveralValuesAreReadAndWrittenTogether) {
+  const DWORD eight = 8;
+  Put("Options", L"MinWordSize", REG_DWORD, &eight, sizeof eight);
+  std::vector<RegistryProfile::Value> values = {{"MinWordSize", 2}, {"MaxWordSize", 20}, {"IgnoreChars", "<>"}};
+  profile_.GetProfileValues("Options", values);
+  EXPECT_EQ(std::get<int>(values[0].data), 8);
+  EXPECT_EQ(std::get<int>(values[1].data), 20) << "absent: its default";
+  EXPECT_EQ(std::get<std::string>(values[2].data), "<>");
+
+  ASSERT_TRUE(profile_.WriteProfileValues("Options", {{"MaxWordSize", -5}, {"IgnoreChars", "\x80"}}));
+  EXPECT_EQ(profile_.GetProfileInt("Options", "MaxWordSize", 0), -5);
+  EXPECT_EQ(profile_.GetProfileString("Options", "IgnoreChars", ""), "\x80");
+
+  EXPECT_FALSE(profile_.WriteProfileValues("Options", {{"MaxWordSize", 9}, {"Bad\nName", 1}}));
+  EXPECT_EQ(profile_.GetProfileInt("Options", "MaxWordSize", 0), -5) << "nothing written when one cannot be";
+  EXPECT_TRUE(notices_.empty());
 }
 
 TEST_F(RegistryProfileWin32Test, NonAsciiNamesAreTheirWindows1252Characters) {

@@ -60,6 +60,16 @@ cli --mapfile=samples\\damaged-disk.map samples\\damaged-disk.img - 2>/dev/null 
   fail "OUTPUT - exits with $?"
 [ "$(md5 "$work/stdout.txt")" = "$sample_md5" ] || fail "OUTPUT - gives other bytes"
 
+# A reader that closes the text early (`| head`): a quiet end, with the
+# status the Linux build gives (that of SIGPIPE). Far more text than a pipe
+# holds, so that the reader leaves before the end.
+(yes 'Dear diary, the floppy survived again and again.' || true) | head -c 1474560 >"$work/wordy.img"
+echo 0 >"$work/status"
+(cli --quiet "$(winepath -w "$work/wordy.img")" - 2>"$work/error.txt" || echo $? >"$work/status") | head -c 10 >/dev/null
+status=$(cat "$work/status")
+[ "$status" = 141 ] || fail "a reader that closes the text early: exit status $status, not 141"
+[ ! -s "$work/error.txt" ] || fail "a reader that closes the text early: $(cat "$work/error.txt")"
+
 # Other kinds of image read as on Linux: the ImageDisk sample, and a flux
 # image in a folder with a non-ASCII name.
 same_as_linux() {
