@@ -142,11 +142,13 @@ TEST_F(CliTest, ExitStatusesTellWhatWentWrong) {
   }
 }
 
-// The first track is read whole; its text is what cannot be written.
+// The first track is read whole, but its text is what cannot be written:
+// the summary counts none of it.
 TEST_F(CliTest, OutputFailurePrintsTheSummaryFirst) {
   Result r = Run("--quiet " + image_ + " /dev/full");
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.out.rfind("Scan stopped at cylinder 1, head 0.\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("Scan stopped at cylinder 0, head 0.\n0 bytes recovered\n0 words recovered\n", 0), 0u)
+      << r.out;
   EXPECT_EQ(r.err, "scrivlet-cli: The output file could not be written: write '/dev/full': No space left on device\n");
 }
 

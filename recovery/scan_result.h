@@ -42,11 +42,12 @@ struct ScanResult {
   // the scan, in a sentence or two for the user. Empty otherwise.
   std::string message;
   // True once the output file was opened and the disk read: the counts then
-  // tell what the scan found, even when it failed later.
+  // tell what the scan found and the output holds (after an output failure,
+  // the text of the tracks written whole before it).
   bool diskRead = false;
   // For a read that ended before its last track was read (kStopped, or
   // kOutputFailed or kReaderGone during the read): the first track not read
-  // to its end.
+  // to its end, or whose text did not reach the output.
   // Empty when every track was read or nothing was.
   std::optional<TrackAddress> stoppedAt;
   ScanCounts counts;

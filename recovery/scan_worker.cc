@@ -129,6 +129,14 @@ class Scan {
     if (!Failed()) result_.end = ScanEnd::kStopped;
   }
 
+  // True when the text stopped reaching the output file.
+  bool OutputBroke() const { return result_.end == ScanEnd::kOutputFailed || result_.end == ScanEnd::kReaderGone; }
+
+  ScanCounts FilterCounts() const {
+    return {filter_->BytesRecovered(), filter_->WordsRecovered(), filter_->SpacesRecovered(),
+            filter_->WordsIgnored()};
+  }
+
   // The track after (cylinder, head) in scan order; none after the last.
   std::optional<TrackAddress> NextTrack(WORD cylinder, WORD head) const {
     if (cylinder + 1 < geometry_.Cylinders) return TrackAddress{cylinder + 1, head};
@@ -144,8 +152,11 @@ class Scan {
         // What this track gave reaches the file now, so that a scan killed
         // later loses at most the track being read.
         if (!Failed() && !host_.OutputFile().Flush()) OutputFailed();
+        if (!Failed()) written_ = FilterCounts();
+        // A track whose text did not reach the file is where the scan
+        // stopped, however far it was read.
         if (StopRequested() || Failed()) {
-          return EndEarly(whole ? NextTrack(cylinder, head) : TrackAddress{cylinder, head});
+          return EndEarly(whole && !OutputBroke() ? NextTrack(cylinder, head) : TrackAddress{cylinder, head});
         }
         PostMessageA(host_.ScanWindow(), WM_SCAN_STEP, 0, 0);
       }
@@ -223,20 +234,19 @@ class Scan {
     }
   }
 
+  // The counts are those of the text in the file: once writing it failed,
+  // of the tracks written whole before that.
   void SendSummary() {
-    if (filter_) {
-      result_.counts = {filter_->BytesRecovered(), filter_->WordsRecovered(), filter_->SpacesRecovered(),
-                        filter_->WordsIgnored()};
-    }
+    if (filter_) result_.counts = OutputBroke() ? written_ : FilterCounts();
     status_ = FormatScanSummary(result_.counts, result_.stoppedAt);
     SendMessageA(host_.ScanWindow(), WM_SCAN_STATUS, 0, reinterpret_cast<LPARAM>(&status_));
   }
 
   void TearDown() {
     WriteMapfile();
-    SendSummary();
     CFile& file = host_.OutputFile();
     if (file.IsOpen() && !file.Close() && !Failed()) FailWrite();  // the last buffered bytes
+    SendSummary();
     sector_.reset();
     damaged_.reset();
     filter_.reset();
@@ -255,6 +265,7 @@ class Scan {
   std::string sectorMarks_;          // with a mapfile to write: each sector's mark, in image order
   std::unique_ptr<TextFilter> filter_;
   bool replacingOutput_ = false;  // the output file was there: it is replaced only by a whole new text
+  ScanCounts written_;            // the filter's counts when the file last took all its text
   std::string status_;
   ScanResult result_;
 };

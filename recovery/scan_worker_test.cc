@@ -1,12 +1,14 @@
 #include "recovery/scan_worker.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -352,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(
     Outputs, ScanOutputFailureTest,
     ::testing::Values(
         OutputFailureCase{"FullDisk", [](const std::string&) { return std::string("/dev/full"); },
-                          "No space left on device", TrackAddress{1, 0}},
+                          "No space left on device", TrackAddress{0, 0}},
         OutputFailureCase{"MissingFolder", [](const std::string& d) { return d + "/missing/out.txt"; },
                           "No such file or directory", std::nullopt},
         OutputFailureCase{"Folder", [](const std::string& d) { return d; }, "could not be created",
@@ -364,6 +366,54 @@ INSTANTIATE_TEST_SUITE_P(
                           },
                           "it is a named pipe that no program is reading", std::nullopt}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Limits the size of the files this process writes, as a file system that
+// fills up does: a write past it stores what fits and fails with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = SIG_DFL;
+  bool ok_ = false;
+};
+
+// A disk that fills up during a track's text: the summary counts the tracks
+// whose text is in the file, and stops at the one that did not fit, not at
+// the one after it with that track's text counted.
+TEST_F(ScanWorkerTest, AFullDiskCountsOnlyTheTextTheFileHolds) {
+  const std::string fourTracks = Expected([](int h, int c, int) { return h == 0 && c < 4; });
+  const ScanCounts fourTrackCounts = expectedCounts_;
+  const std::string fiveTracks = Expected([](int h, int c, int) { return h == 0 && c < 5; });
+  ASSERT_LT(fourTracks.size() + 100, fiveTracks.size());
+  RecordingHost* h = nullptr;
+  {
+    FileSizeLimit limit(fourTracks.size() + 100);  // a piece of the fifth track fits
+    ASSERT_TRUE(limit.ok());
+    h = &Scan();
+  }
+  EXPECT_EQ(h->result.end, ScanEnd::kOutputFailed);
+  EXPECT_NE(h->result.message.find("File too large"), std::string::npos) << h->result.message;
+  EXPECT_EQ(ReadWholeFile(output_).substr(0, fourTracks.size()), fourTracks);
+  EXPECT_EQ(h->result.stoppedAt, (TrackAddress{4, 0}));
+  EXPECT_EQ(h->result.counts.bytes, fourTrackCounts.bytes);
+  EXPECT_EQ(h->result.counts.words, fourTrackCounts.words);
+  EXPECT_EQ(h->result.counts.spaces, fourTrackCounts.spaces);
+  EXPECT_EQ(h->result.counts.ignored, fourTrackCounts.ignored);
+  EXPECT_EQ(LastStatus(*h), FormatScanSummary(fourTrackCounts, TrackAddress{4, 0}));
+}
 
 // A pipe whose reader has closed it (`| head`) is no failure of the output:
 // the scan stops there, with its own ending and what it read so far.
@@ -377,7 +427,7 @@ TEST_F(ScanWorkerTest, AReaderThatClosedThePipeStopsTheScan) {
   EXPECT_EQ(h.result.end, ScanEnd::kReaderGone);
   EXPECT_EQ(h.result.message, "The program reading the output closed it; the scan stopped there.");
   EXPECT_TRUE(h.result.diskRead);
-  EXPECT_EQ(h.result.stoppedAt, (TrackAddress{1, 0}));
+  EXPECT_EQ(h.result.stoppedAt, (TrackAddress{0, 0}));
   EXPECT_EQ(Count(h, WM_SCAN_STEP), 0);
 }
 

@@ -431,7 +431,7 @@ TEST_F(MainDlgTest, AnOutputThatCannotBeWrittenIsNamedUnderTheSummary) {
   ASSERT_TRUE(WaitForIdle());
   FakeSectorSource::UninstallDriveA();
   EXPECT_EQ(Access::Result(dlg_).end, ScanEnd::kOutputFailed);
-  EXPECT_EQ(Panel().rfind("Scan stopped at cylinder 1, head 0.\r\n", 0), 0u) << Panel();
+  EXPECT_EQ(Panel().rfind("Scan stopped at cylinder 0, head 0.\r\n", 0), 0u) << Panel();
   const std::string failure = "\r\nThe output file could not be written: write '/dev/full': No space left on device";
   EXPECT_EQ(Panel().substr(Panel().size() - std::min(Panel().size(), failure.size())), failure) << Panel();
   ExpectIdleLook();
