@@ -16,7 +16,8 @@ enum class ScanEnd {
   kNoMemory,       // the scan's buffers could not be had: nothing was read or written
   kOutputRefused,  // the output or the mapfile to write would overwrite what the
                    // scan reads, or each other: nothing was read or written
-  kOutputFailed,   // the output file could not be created, or a write to it failed
+  kOutputFailed,   // the output file could not be created, or a write to it failed,
+                   // or the mapfile to write cannot be (nothing was read then)
   kReaderGone,     // the output is a pipe whose reader closed it (`| head`): it took
                    // all it wanted, and the read stopped there
 };

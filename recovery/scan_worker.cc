@@ -12,6 +12,7 @@
 #include "media/sector_source.h"
 #include "platform/atomic_file.h"
 #include "platform/vwin32.h"
+#include "platform/writable_path.h"
 #include "recovery/make_text_filter.h"
 #include "recovery/scan_host.h"
 #include "recovery/scan_options.h"
@@ -91,6 +92,14 @@ class Scan {
     if (!CheckScanOutputs(path, options_.writeMapfile, &conflict)) {
       sectorMarks_.clear();  // nothing is written, no mapfile either
       Fail(ScanEnd::kOutputRefused, conflict);
+      return false;
+    }
+    // The mapfile is written when the scan ends: a place it cannot go is
+    // told now, before a long read whose map would be lost.
+    std::string why;
+    if (!options_.writeMapfile.empty() && !CheckFileWritable(options_.writeMapfile, &why)) {
+      sectorMarks_.clear();
+      Fail(ScanEnd::kOutputFailed, "The mapfile cannot be written there: " + why + " Nothing was read.");
       return false;
     }
     CFile& file = host_.OutputFile();

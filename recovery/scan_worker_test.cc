@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "media/ddrescue_mapfile.h"
@@ -89,12 +90,14 @@ class RecordingHost : public ScanHost, public CMessageWindow {
     std::string text = lParam ? *reinterpret_cast<const std::string*>(lParam) : std::string();
     messages.push_back({id, wParam, text});
     if (id == WM_SCAN_DONE) done = true;
+    if (id == WM_SCAN_STEP && onFirstStep) std::exchange(onFirstStep, nullptr)();
     return 0;
   }
 
   static constexpr UINT kQueryCheck = WM_APP + 100;
   std::atomic<std::int32_t> stop{0};
   int showAdvanced = 0;
+  std::function<void()> onFirstStep;  // run when the first track is done
   std::vector<Message> messages;
   std::map<std::uint32_t, SectorOutcome> outcomes;  // by image sector number; absent: not read
   ScanResult result;
@@ -126,8 +129,10 @@ class ScanWorkerTest : public ::testing::Test {
   }
 
   // Runs one scan to its end, answering the worker on this thread.
-  RecordingHost& Scan(int showAdvanced = 0, bool stopFirst = false, const ScanOptions& options = {}) {
+  RecordingHost& Scan(int showAdvanced = 0, bool stopFirst = false, const ScanOptions& options = {},
+                      std::function<void()> onFirstStep = nullptr) {
     host_ = std::make_unique<RecordingHost>(ui_, output_);
+    host_->onFirstStep = std::move(onFirstStep);
     host_->geometry = geometry_;
     host_->showAdvanced = showAdvanced;
     host_->options = options;
@@ -367,6 +372,21 @@ INSTANTIATE_TEST_SUITE_P(
                           "it is a named pipe that no program is reading", std::nullopt}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// The mapfile is written at the end of the scan; one that cannot be
+// written there is told before anything is read, and no text is written.
+TEST_F(ScanWorkerTest, AMapfileThatCannotBeWrittenIsToldBeforeTheRead) {
+  ScanOptions options;
+  options.writeMapfile = dir_ + "/missing/disk.map";
+  RecordingHost& h = Scan(0, false, options);
+  EXPECT_EQ(h.result.end, ScanEnd::kOutputFailed);
+  EXPECT_EQ(h.result.message, "The mapfile cannot be written there: The folder of '" + options.writeMapfile +
+                                  "' does not exist. Nothing was read.");
+  EXPECT_FALSE(h.result.diskRead);
+  EXPECT_EQ(disk_->Attempts(ImageIndex(0, 0, 0)), 0);
+  EXPECT_FALSE(std::filesystem::exists(output_));
+  EXPECT_EQ(Count(h, WM_SCAN_STEP), 0);
+}
+
 // Limits the size of the files this process writes, as a file system that
 // fills up does: a write past it stores what fits and fails with EFBIG.
 class FileSizeLimit {
@@ -585,10 +605,13 @@ TEST_F(ScanWorkerTest, AStoppedScanMarksTheSectorsItNeverTried) {
 
 // A mapfile that cannot be written spoils nothing else: the text is
 // complete and the scan finished.
+// A mapfile whose folder goes away during the scan fails at its end.
 TEST_F(ScanWorkerTest, AMapfileThatCannotBeWrittenIsNamedBesideAFinishedScan) {
   ScanOptions options;
-  options.writeMapfile = dir_ + "/missing/scan.map";
-  RecordingHost& h = Scan(0, false, options);
+  const std::string folder = dir_ + "/going";
+  std::filesystem::create_directory(folder);
+  options.writeMapfile = folder + "/scan.map";
+  RecordingHost& h = Scan(0, false, options, [&] { std::filesystem::remove(folder); });
   EXPECT_EQ(h.result.end, ScanEnd::kFinished);
   EXPECT_EQ(h.result.message, "");
   EXPECT_EQ(h.result.mapfileMessage.rfind("The mapfile '" + options.writeMapfile + "' could not be written: ", 0), 0u)
