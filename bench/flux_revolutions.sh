@@ -9,16 +9,7 @@
 # IMAGE is a raw 1.44 MB image (default: the sample disk).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-image=${2:-samples/damaged-disk.img}
-cli="$build/scrivlet-cli"
-make="$build/tools/flux/make-flux-image"
-for tool in "$cli" "$make"; do
-  [ -x "$tool" ] || { echo "build $tool first (cmake --build $build)" >&2; exit 1; }
-done
-command -v hyperfine >/dev/null || { echo "needs hyperfine (apt-get install hyperfine)" >&2; exit 1; }
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+. bench/flux_bench_setup.sh
 "$make" --revolutions=3 --cylinders=0-19 --flipped=10 --weak=10 --bad=5 --missing=3 "$image" "$out/3.scp"
 # Each track's revolutions again and again, each with its own copy of the
 # flux (an SCP image may not share flux between revolutions).

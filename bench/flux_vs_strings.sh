@@ -9,16 +9,7 @@
 # made from it with make-flux-image.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
-image=${2:-samples/damaged-disk.img}
-cli="$build/scrivlet-cli"
-make="$build/tools/flux/make-flux-image"
-for tool in "$cli" "$make"; do
-  [ -x "$tool" ] || { echo "build $tool first (cmake --build $build)" >&2; exit 1; }
-done
-command -v hyperfine >/dev/null || { echo "needs hyperfine (apt-get install hyperfine)" >&2; exit 1; }
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+. bench/flux_bench_setup.sh
 "$make" --revolutions=3 "$image" "$out/disk.scp"
 ls -l "$out/disk.scp"
 hyperfine --warmup 3 --runs 20 --export-json "$out/result.json" \
