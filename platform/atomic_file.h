@@ -39,10 +39,11 @@ bool FollowLinks(const std::string& path, std::string& target);
 // where it was.
 bool MoveAside(const std::string& path, const std::string& suffix, std::string& keptAs);
 
-// Creates a new, empty file (mode 0600) beside `target` under a hidden
-// temporary name, ".<name>.tmp-<pid>-<serial>", meant to be moved over
-// `target` once it is whole. Returns its descriptor, open for writing, with
-// the name in `temp`; -1 with errno set when it cannot.
+// Creates a new, empty file (mode 0600; on Windows marked hidden and
+// temporary) beside `target` under a hidden temporary name,
+// ".<name>.tmp-<pid>-<serial>", meant to be moved over `target` once it is
+// whole. Returns its descriptor (on Windows the C runtime's), open for
+// writing, with the name in `temp`; -1 with errno set when it cannot.
 int CreateTemporaryBeside(const std::string& target, std::string& temp);
 
 // Flushes the list of names in `folder` to the disk, so that a rename in it

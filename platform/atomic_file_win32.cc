@@ -8,11 +8,14 @@
 // by hand: the system follows them.
 #include "platform/atomic_file.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
 #include <cerrno>
 #include <string_view>
+#include <system_error>
 
 #include "platform/system/win32_text.h"
 
@@ -172,6 +175,34 @@ bool MoveAside(const std::string& path, const std::string& suffix, std::string& 
   return false;
 }
 
+int CreateTemporaryBeside(const std::string& target, std::string& temp) {
+  static std::atomic<unsigned> serial{0};
+  const std::string folder = ParentFolder(target);
+  const std::string prefix = folder + (IsSeparator(folder.back()) ? "" : "\\") + TemporaryPrefix(target) +
+                             std::to_string(::GetCurrentProcessId()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = prefix + std::to_string(serial++);
+    // Hidden by its attribute as well as by its name; others may read it
+    // but not delete it while it is open.
+    const HANDLE file = ::CreateFileW(WideFromUtf8(temp).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      errno = ErrnoOfLastError();
+      return -1;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+      ::CloseHandle(file);
+      ::DeleteFileW(WideFromUtf8(temp).c_str());
+      errno = EMFILE;
+    }
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 bool ReplaceFileAtomically(const std::string& path, const std::string& contents, const RenameFunction& rename,
                            std::string* error) {
   const auto fail = [error](const std::string& why) {
@@ -185,22 +216,13 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& contents,
     return fail("it is not a plain file");
   }
 
-  static std::atomic<unsigned> serial{0};
-  const std::string prefix = folder + "\\" + TemporaryPrefix(path) + std::to_string(::GetCurrentProcessId()) + "-";
   std::string temp;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
-    temp = prefix + std::to_string(serial++);
-    file = ::CreateFileW(WideFromUtf8(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
-    if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
-      return fail(SystemErrorText(::GetLastError()));
-    }
-  }
-  if (file == INVALID_HANDLE_VALUE) return fail(SystemErrorText(ERROR_FILE_EXISTS));
+  const int fd = CreateTemporaryBeside(path, temp);
+  if (fd < 0) return fail(std::generic_category().message(errno));
+  const HANDLE file = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
   bool ok = WriteAll(file, contents) && ::FlushFileBuffers(file);
   std::string why = ok ? "" : SystemErrorText(::GetLastError());
-  ::CloseHandle(file);
+  ::_close(fd);
   if (ok) {
     // The hidden mark was for the temporary name only.
     ::SetFileAttributesW(WideFromUtf8(temp).c_str(), FILE_ATTRIBUTE_NORMAL);

@@ -1,3 +1,5 @@
+// CFile on the POSIX systems: a descriptor written with write(2); a replaced
+// file is renamed over, links followed.
 #include "platform/output_file.h"
 
 #include <fcntl.h>
@@ -9,26 +11,12 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <cstdio>
 #include <optional>
-#include <system_error>
 
 #include "platform/atomic_file.h"
 
 namespace {
-
-// The descriptor a shell-style name stands for: /dev/stdout, /dev/stderr,
-// /dev/fd/N.
-std::optional<int> InheritedDescriptor(const std::string& path) {
-  if (path == "/dev/stdout") return STDOUT_FILENO;
-  if (path == "/dev/stderr") return STDERR_FILENO;
-  const std::string prefix = "/dev/fd/";
-  if (path.size() <= prefix.size() || path.size() > prefix.size() + 9 || path.compare(0, prefix.size(), prefix) != 0 ||
-      path.find_first_not_of("0123456789", prefix.size()) != std::string::npos) {
-    return std::nullopt;
-  }
-  return std::stoi(path.substr(prefix.size()));
-}
 
 // write(2) that reports a reader gone as EPIPE without raising SIGPIPE: the
 // signal, sent to this thread, is blocked for the call and then taken back.
@@ -55,32 +43,14 @@ ssize_t WriteWithoutSigpipe(int fd, const char* data, std::size_t count) {
 
 }  // namespace
 
-CFile::CFile() = default;
-
-CFile::~CFile() { Close(); }
-
-bool CFile::Open(const std::string& path, unsigned flags) {
-  Close();
-  error_.clear();
-  readerGone_ = false;
-  written_ = 0;
-  path_ = path;
-  if ((flags & modeWrite) == 0) {
-    RecordFailure("open", EINVAL);
-    return false;
-  }
-  if (!OpenDescriptor(path, flags)) return false;
+bool CFile::LearnKind() {
   struct stat info {};
   if (::fstat(fd_, &info) != 0) {
     RecordFailure("open", errno);
-    ::close(fd_);
-    fd_ = -1;
     return false;
   }
   stream_ = !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode);
   pipe_ = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
-  buffer_.resize(kBufferSize);
-  used_ = 0;
   return true;
 }
 
@@ -100,7 +70,16 @@ bool CFile::OpenDescriptor(const std::string& path, unsigned flags) {
       return false;
     }
     struct stat existing {};
-    if (::stat(at.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return OpenReplacement(at, existing);
+    if (::stat(at.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+      if (!OpenReplacement(at)) return false;
+      // The new text takes the old file's place as it stood: the same
+      // permission bits and, where allowed, the same owner.
+      if (::fchown(fd_, existing.st_uid, existing.st_gid) != 0) {
+        // Only root may give a file away; the file stays the writer's.
+      }
+      ::fchmod(fd_, existing.st_mode & 07777);
+      return true;
+    }
     // Nothing there yet (a pipe or a device is written as it is).
     oflags |= O_CREAT;
     if (::lstat(at.c_str(), &existing) != 0) {
@@ -132,49 +111,7 @@ bool CFile::OpenDescriptor(const std::string& path, unsigned flags) {
   return true;
 }
 
-bool CFile::OpenReplacement(const std::string& target, const struct stat& existing) {
-  std::string temp;
-  fd_ = CreateTemporaryBeside(target, temp);
-  if (fd_ < 0) {
-    RecordFailure("open", "no new file can be made beside it to replace it with (" +
-                              std::system_category().message(errno) + ")");
-    return false;
-  }
-  // The new text takes the old file's place as it stood: the same
-  // permission bits and, where allowed, the same owner.
-  if (::fchown(fd_, existing.st_uid, existing.st_gid) != 0) {
-    // Only root may give a file away; the file stays the writer's.
-  }
-  ::fchmod(fd_, existing.st_mode & 07777);
-  replaces_ = target;
-  temporary_ = temp;
-  return true;
-}
-
-void CFile::Write(const void* buffer, std::size_t count) {
-  if (Failed()) return;
-  if (fd_ < 0) {
-    RecordFailure("write", EBADF);
-    return;
-  }
-  const char* data = static_cast<const char*>(buffer);
-  if (count <= buffer_.size() - used_) {
-    if (count > 0) std::memcpy(buffer_.data() + used_, data, count);
-    used_ += count;
-    return;
-  }
-  if (!Flush()) return;
-  if (count >= buffer_.size()) {
-    WriteThrough(data, count);  // a large block goes straight to the system
-    return;
-  }
-  std::memcpy(buffer_.data(), data, count);
-  used_ = count;
-}
-
-bool CFile::Close() {
-  if (fd_ < 0) return !Failed();
-  Flush();
+void CFile::SyncAndRelease() {
   // One sync at the end: a write the system took but could not store (a
   // full quota, a network file system) fails here rather than unseen. Pipes,
   // terminals and devices cannot be synced and need not be.
@@ -185,38 +122,17 @@ bool CFile::Close() {
   // the data has been handed over; so EINTR is no failure and no retry.
   if (::close(fd_) != 0 && errno != EINTR) RecordFailure("close", errno);
   fd_ = -1;
-  if (!temporary_.empty()) {
-    // The new text takes the old file's place only when it is whole.
-    if (!Failed() && std::rename(temporary_.c_str(), replaces_.c_str()) != 0) RecordFailure("rename", errno);
-    if (Failed()) {
-      ::unlink(temporary_.c_str());
-    } else {
-      SyncFolder(ParentFolder(replaces_));
-    }
-  } else if (!created_.empty() && Failed() && written_ == 0) {
-    ::unlink(created_.c_str());  // a new file that never received a byte is not left behind
+}
+
+void CFile::PutReplacementInPlace() {
+  if (std::rename(temporary_.c_str(), replaces_.c_str()) != 0) {
+    RecordFailure("rename", errno);
+  } else {
+    SyncFolder(ParentFolder(replaces_));
   }
-  temporary_.clear();
-  replaces_.clear();
-  created_.clear();
-  used_ = 0;
-  buffer_.clear();
-  buffer_.shrink_to_fit();
-  return !Failed();
 }
 
-bool CFile::IsOpen() const { return fd_ >= 0; }
-
-bool CFile::Failed() const { return !error_.empty(); }
-
-const std::string& CFile::Error() const { return error_; }
-
-bool CFile::Flush() {
-  const std::size_t pending = used_;
-  used_ = 0;  // after a failure the bytes are dropped, as every later write is
-  if (Failed()) return false;
-  return pending == 0 || WriteThrough(buffer_.data(), pending);
-}
+void CFile::RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 
 bool CFile::WriteThrough(const char* data, std::size_t count) {
   // With a stop flag, a stream is written in pieces its reader has room for,
@@ -261,13 +177,4 @@ bool CFile::WaitForReader() {
       return false;
     }
   }
-}
-
-void CFile::RecordFailure(const std::string& what, int err) {
-  RecordFailure(what, std::system_category().message(err));
-}
-
-void CFile::RecordFailure(const std::string& what, const std::string& reason) {
-  if (Failed()) return;
-  error_ = what + (path_.empty() ? "" : " '" + path_ + "'") + ": " + reason;
 }

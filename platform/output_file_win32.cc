@@ -1,7 +1,12 @@
 // CFile on Windows: the file is a handle of the system's (kept as a C
-// runtime descriptor), written with WriteFile. A pipe's reader cannot be
-// waited for with a time limit here, so writes to a pipe or console wait as
-// long as their reader takes: a stop flag changes nothing.
+// runtime descriptor), written with WriteFile. A file already there is
+// replaced by moving the new one over it with MoveFileExW, one rename as on
+// the POSIX systems, once the new file took over its attributes. (Not
+// ReplaceFileW: Wine's moves the old file away and deletes it before the new
+// one is moved in, and leaves a file of its own behind when it fails.) A
+// pipe's reader cannot be waited for with a time limit here, so writes to a
+// pipe or console wait as long as their reader takes: a stop flag changes
+// nothing.
 #include "platform/output_file.h"
 
 #include <fcntl.h>
@@ -9,25 +14,18 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "platform/system/win32_text.h"
 
 namespace {
 
-// The descriptor a shell-style name stands for: /dev/stdout, /dev/stderr,
-// /dev/fd/N.
-std::optional<int> InheritedDescriptor(const std::string& path) {
-  if (path == "/dev/stdout") return 1;
-  if (path == "/dev/stderr") return 2;
-  const std::string prefix = "/dev/fd/";
-  if (path.size() <= prefix.size() || path.size() > prefix.size() + 9 || path.compare(0, prefix.size(), prefix) != 0 ||
-      path.find_first_not_of("0123456789", prefix.size()) != std::string::npos) {
-    return std::nullopt;
-  }
-  return std::stoi(path.substr(prefix.size()));
-}
+// The attributes a replacement takes over from the file it replaces.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+// Others may read and write the file meanwhile, as they may on the POSIX
+// systems.
+constexpr DWORD kShareMode = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
@@ -45,27 +43,43 @@ std::string LastErrorText() {
   return SystemErrorText(error);
 }
 
+// Whether the open `file`, named `path`, is a plain file on a disk (not a
+// folder, a console, a pipe, nor a device such as "NUL" or "\\.\A:"); its
+// attributes go to `attributes`.
+bool IsPlainFile(HANDLE file, const std::string& path, DWORD& attributes) {
+  if (path.starts_with("\\\\.\\") || path.starts_with("//./")) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info)) return false;
+  attributes = info.dwFileAttributes;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The full name of the plain file `file`, opened as `path`: through a
+// symbolic link, the file it leads to. Empty (with the last error set) when
+// the system cannot tell.
+std::wstring ReplacedName(HANDLE file, const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  const bool link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = static_cast<DWORD>(name.size());
+    // Either call gives the size it needs, its closing null included, when
+    // the room is too small.
+    const DWORD length =
+        link ? ::GetFinalPathNameByHandleW(file, name.data(), size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS)
+             : ::GetFullPathNameW(path.c_str(), size, name.data(), nullptr);
+    if (length == 0) return {};
+    name.resize(length);
+    if (length < size) return name;
+  }
+}
+
 }  // namespace
 
-CFile::CFile() = default;
-
-CFile::~CFile() { Close(); }
-
-bool CFile::Open(const std::string& path, unsigned flags) {
-  Close();
-  error_.clear();
-  readerGone_ = false;
-  path_ = path;
-  if ((flags & modeWrite) == 0) {
-    RecordFailure("open", EINVAL);
-    return false;
-  }
-  if (!OpenDescriptor(path, flags)) return false;
+bool CFile::LearnKind() {
   const DWORD type = ::GetFileType(HandleOf(fd_));
   stream_ = type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
   pipe_ = type == FILE_TYPE_PIPE;
-  buffer_.resize(kBufferSize);
-  used_ = 0;
   return true;
 }
 
@@ -75,53 +89,48 @@ bool CFile::OpenDescriptor(const std::string& path, unsigned flags) {
     if (fd_ < 0) RecordFailure("open", errno);
     return fd_ >= 0;
   }
-  // Created when missing, emptied with modeCreate; others may read it
-  // meanwhile, as they may on the POSIX systems.
-  const DWORD disposition = (flags & modeCreate) != 0 ? OPEN_ALWAYS : OPEN_EXISTING;
-  const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Opened as it is, never emptied: a plain file is then replaced whole,
+  // anything else written as it is.
+  const std::wstring wide = WideFromUtf8(path);
+  HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareMode, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+  DWORD attributes = 0;
   if (file == INVALID_HANDLE_VALUE) {
-    RecordFailure("open", LastErrorText());
-    return false;
-  }
-  if ((flags & modeCreate) != 0 && ::GetFileType(file) == FILE_TYPE_DISK && !::SetEndOfFile(file)) {
-    RecordFailure("open", LastErrorText());
+    if ((flags & modeCreate) == 0 || ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+      RecordFailure("open", LastErrorText());
+      return false;
+    }
+    // Nothing there yet: a new file, written in place.
+    file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, kShareMode, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      RecordFailure("open", LastErrorText());
+      return false;
+    }
+    created_ = path;
+  } else if ((flags & modeCreate) != 0 && IsPlainFile(file, path, attributes)) {
+    const std::wstring replaced = ReplacedName(file, wide);
+    const DWORD error = ::GetLastError();
     ::CloseHandle(file);
-    return false;
+    // A read-only file is not written over, as a write to it would fail
+    // (Wine lets its administrator write it even so).
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 || replaced.empty()) {
+      RecordFailure("open", SystemErrorText(replaced.empty() ? error : ERROR_ACCESS_DENIED));
+      return false;
+    }
+    return OpenReplacement(Utf8FromWide(replaced));
   }
   fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
   if (fd_ < 0) {
     RecordFailure("open", errno);
     ::CloseHandle(file);
+    if (!created_.empty()) RemoveFile(created_);
+    created_.clear();
     return false;
   }
   return true;
 }
 
-void CFile::Write(const void* buffer, std::size_t count) {
-  if (Failed()) return;
-  if (fd_ < 0) {
-    RecordFailure("write", EBADF);
-    return;
-  }
-  const char* data = static_cast<const char*>(buffer);
-  if (count <= buffer_.size() - used_) {
-    if (count > 0) std::memcpy(buffer_.data() + used_, data, count);
-    used_ += count;
-    return;
-  }
-  if (!Flush()) return;
-  if (count >= buffer_.size()) {
-    WriteThrough(data, count);  // a large block goes straight to the system
-    return;
-  }
-  std::memcpy(buffer_.data(), data, count);
-  used_ = count;
-}
-
-bool CFile::Close() {
-  if (fd_ < 0) return !Failed();
-  Flush();
+void CFile::SyncAndRelease() {
   // One flush to the disk at the end: a write the system took but could not
   // store fails here rather than unseen. Pipes and consoles have nothing to
   // flush.
@@ -130,23 +139,25 @@ bool CFile::Close() {
   }
   if (::_close(fd_) != 0) RecordFailure("close", errno);
   fd_ = -1;
-  used_ = 0;
-  buffer_.clear();
-  buffer_.shrink_to_fit();
-  return !Failed();
 }
 
-bool CFile::IsOpen() const { return fd_ >= 0; }
+void CFile::PutReplacementInPlace() {
+  const std::wstring from = WideFromUtf8(temporary_);
+  const std::wstring to = WideFromUtf8(replaces_);
+  // The old file's attributes, which also takes the hidden mark away
+  // (unless the old file had it).
+  const DWORD old = ::GetFileAttributesW(to.c_str());
+  const DWORD kept = old == INVALID_FILE_ATTRIBUTES ? 0 : old & kKeptAttributes;
+  ::SetFileAttributesW(from.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    RecordFailure("rename", SystemErrorText(::GetLastError()));
+  }
+}
 
-bool CFile::Failed() const { return !error_.empty(); }
-
-const std::string& CFile::Error() const { return error_; }
-
-bool CFile::Flush() {
-  const std::size_t pending = used_;
-  used_ = 0;  // after a failure the bytes are dropped, as every later write is
-  if (Failed()) return false;
-  return pending == 0 || WriteThrough(buffer_.data(), pending);
+void CFile::RemoveFile(const std::string& path) {
+  const std::wstring wide = WideFromUtf8(path);
+  ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);  // a read-only mark would stop the deletion
+  ::DeleteFileW(wide.c_str());
 }
 
 bool CFile::WriteThrough(const char* data, std::size_t count) {
@@ -166,15 +177,9 @@ bool CFile::WriteThrough(const char* data, std::size_t count) {
     }
     data += written;
     count -= written;
+    written_ += written;
   }
   return true;
 }
 
 bool CFile::WaitForReader() { return true; }
-
-void CFile::RecordFailure(const std::string& what, int err) { RecordFailure(what, std::strerror(err)); }
-
-void CFile::RecordFailure(const std::string& what, const std::string& reason) {
-  if (Failed()) return;
-  error_ = what + (path_.empty() ? "" : " '" + path_ + "'") + ": " + reason;
-}
