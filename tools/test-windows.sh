@@ -55,6 +55,15 @@ status=0
 [ "$status" = 2 ] || fail "a missing source exits with $status, not 2"
 grep -q "cannot open 'nö π.img'" "$work/error.txt" || fail "a missing source is not named: $(cat "$work/error.txt")"
 
+# An OUTPUT already there is replaced whole by the new text (here a longer
+# text of another kind, so --overwrite), and nothing is left beside it.
+mkdir "$work/again"
+head -c 2000000 /dev/zero | tr '\0' 'x' >"$work/again/out.txt"
+cli --overwrite --mapfile=samples\\damaged-disk.map samples\\damaged-disk.img "$(winepath -w "$work/again/out.txt")" \
+  >/dev/null || fail "replacing an OUTPUT exits with $?"
+[ "$(md5 "$work/again/out.txt")" = "$sample_md5" ] || fail "a replaced OUTPUT does not hold just the new text"
+[ "$(ls -A "$work/again")" = out.txt ] || fail "replacing an OUTPUT left files beside it: $(ls -A "$work/again")"
+
 # OUTPUT "-": the text on standard output, byte for byte.
 cli --mapfile=samples\\damaged-disk.map samples\\damaged-disk.img - 2>/dev/null >"$work/stdout.txt" ||
   fail "OUTPUT - exits with $?"
