@@ -60,11 +60,6 @@ struct RegistryProfile::Reading {
   std::string problem;
 };
 
-void RegistryProfile::SetRegistryKey(const std::string& company) { company_ = company; }
-void RegistryProfile::SetProfileName(const std::string& application) { application_ = application; }
-void RegistryProfile::SetFilePath(const std::string& path) { filePath_ = path; }
-void RegistryProfile::SetNoticeHandler(NoticeHandler handler) { noticeHandler_ = std::move(handler); }
-
 std::string RegistryProfile::FilePath() const {
   if (!filePath_.empty()) return filePath_;
   if (application_.empty()) return {};
@@ -74,14 +69,6 @@ std::string RegistryProfile::FilePath() const {
 }
 
 std::string RegistryProfile::Location() const { return FilePath(); }
-
-std::string RegistryProfile::KeyName(const std::string& section) const {
-  std::string key = "HKEY_CURRENT_USER\\Software\\";
-  if (!company_.empty()) key += company_ + "\\";
-  key += application_;
-  if (!section.empty()) key += "\\" + section;
-  return key;
-}
 
 RegistryProfile::Reading RegistryProfile::Read(const std::string& path) const {
   Reading r;
@@ -128,15 +115,6 @@ std::string RegistryProfile::StringOf(const RegValue* value, const std::string& 
   return bytes;
 }
 
-int RegistryProfile::GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const {
-  return IntOf(Find(Read(FilePath()), section, entry), defaultValue);
-}
-
-std::string RegistryProfile::GetProfileString(const std::string& section, const std::string& entry,
-                                              const std::string& defaultValue) const {
-  return StringOf(Find(Read(FilePath()), section, entry), defaultValue);
-}
-
 void RegistryProfile::GetProfileValues(const std::string& section, std::vector<Value>& values) const {
   const Reading r = Read(FilePath());
   for (Value& v : values) {
@@ -148,35 +126,6 @@ void RegistryProfile::GetProfileValues(const std::string& section, std::vector<V
       text = StringOf(value, text);
     }
   }
-}
-
-namespace {
-
-RegValue DwordValue(int value) { return RegValue::Dword(static_cast<std::uint32_t>(value)); }
-
-// A string is stored up to its first NUL byte, in UTF-8.
-RegValue StringValue(const std::string& value) {
-  return RegValue::String(Cp1252ToUtf8(value.substr(0, value.find('\0'))));
-}
-
-}  // namespace
-
-bool RegistryProfile::WriteProfileInt(const std::string& section, const std::string& entry, int value) {
-  return Write(section, {{entry, DwordValue(value)}});
-}
-
-bool RegistryProfile::WriteProfileString(const std::string& section, const std::string& entry,
-                                         const std::string& value) {
-  return Write(section, {{entry, StringValue(value)}});
-}
-
-bool RegistryProfile::WriteProfileValues(const std::string& section, const std::vector<Value>& values) {
-  std::vector<std::pair<std::string, RegValue>> stored;
-  for (const Value& v : values) {
-    const int* number = std::get_if<int>(&v.data);
-    stored.emplace_back(v.entry, number != nullptr ? DwordValue(*number) : StringValue(std::get<std::string>(v.data)));
-  }
-  return Write(section, stored);
 }
 
 bool RegistryProfile::Rename(const std::string& from, const std::string& to) {
@@ -221,13 +170,4 @@ bool RegistryProfile::Write(const std::string& section,
   state_ = ProfileFileState::kRead;
   problem_.clear();
   return true;
-}
-
-void RegistryProfile::Notice(const std::string& notice) const {
-  if (!noticesGiven_.insert(notice).second) return;
-  if (noticeHandler_) {
-    noticeHandler_(notice);
-  } else {
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, notice.c_str());
-  }
 }

@@ -31,7 +31,9 @@
 // integers are REG_DWORD values and strings REG_SZ, there is no file
 // (FilePath() is empty, SetFilePath changes nothing), and FileState() tells
 // whether the key of the section last read or written was there (kRead),
-// was not (kAbsent) or could not be opened (kUnreadable).
+// was not (kAbsent) or could not be opened (kUnreadable). What both keep
+// the same (names, the single-value calls, notices) is in
+// registry_profile_common.cc.
 #pragma once
 
 #include <functional>

@@ -7,15 +7,9 @@
 #include "platform/registry_profile.h"
 
 #include <windows.h>
-// The profile calls share their names with Windows' own (INI file) calls.
-#undef GetProfileInt
-#undef GetProfileString
-#undef WriteProfileString
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -42,20 +36,7 @@ std::wstring SubKey(const std::string& keyName) {
 
 struct RegistryProfile::Reading {};
 
-void RegistryProfile::SetRegistryKey(const std::string& company) { company_ = company; }
-void RegistryProfile::SetProfileName(const std::string& application) { application_ = application; }
-void RegistryProfile::SetFilePath(const std::string& path) { filePath_ = path; }
-void RegistryProfile::SetNoticeHandler(NoticeHandler handler) { noticeHandler_ = std::move(handler); }
-
 std::string RegistryProfile::FilePath() const { return {}; }
-
-std::string RegistryProfile::KeyName(const std::string& section) const {
-  std::string key = "HKEY_CURRENT_USER\\Software\\";
-  if (!company_.empty()) key += company_ + "\\";
-  key += application_;
-  if (!section.empty()) key += "\\" + section;
-  return key;
-}
 
 std::string RegistryProfile::Location() const { return KeyName(""); }
 
@@ -112,10 +93,6 @@ class SectionKey {
   HKEY key_ = nullptr;
 };
 
-}  // namespace
-
-namespace {
-
 // The entry's REG_DWORD value; the default when it is absent or another type.
 int IntFrom(const SectionKey& key, const std::string& entry, int defaultValue) {
   DWORD type = 0;
@@ -138,27 +115,7 @@ std::string StringFrom(const SectionKey& key, const std::string& entry, const st
   return Cp1252FromWide(text, bytes) ? bytes : defaultValue;
 }
 
-RegValue DwordValue(int value) { return RegValue::Dword(static_cast<std::uint32_t>(value)); }
-
-// A string is stored up to its first NUL byte.
-RegValue StringValue(const std::string& value) {
-  return RegValue::String(Cp1252ToUtf8(value.substr(0, value.find('\0'))));
-}
-
 }  // namespace
-
-int RegistryProfile::GetProfileInt(const std::string& section, const std::string& entry, int defaultValue) const {
-  std::vector<Value> values = {{entry, defaultValue}};
-  GetProfileValues(section, values);
-  return std::get<int>(values[0].data);
-}
-
-std::string RegistryProfile::GetProfileString(const std::string& section, const std::string& entry,
-                                              const std::string& defaultValue) const {
-  std::vector<Value> values = {{entry, defaultValue}};
-  GetProfileValues(section, values);
-  return std::get<std::string>(values[0].data);
-}
 
 void RegistryProfile::GetProfileValues(const std::string& section, std::vector<Value>& values) const {
   const SectionKey key(*this, section, state_, problem_);
@@ -173,24 +130,6 @@ void RegistryProfile::GetProfileValues(const std::string& section, std::vector<V
       text = StringFrom(key, v.entry, text);
     }
   }
-}
-
-bool RegistryProfile::WriteProfileInt(const std::string& section, const std::string& entry, int value) {
-  return Write(section, {{entry, DwordValue(value)}});
-}
-
-bool RegistryProfile::WriteProfileString(const std::string& section, const std::string& entry,
-                                         const std::string& value) {
-  return Write(section, {{entry, StringValue(value)}});
-}
-
-bool RegistryProfile::WriteProfileValues(const std::string& section, const std::vector<Value>& values) {
-  std::vector<std::pair<std::string, RegValue>> stored;
-  for (const Value& v : values) {
-    const int* number = std::get_if<int>(&v.data);
-    stored.emplace_back(v.entry, number != nullptr ? DwordValue(*number) : StringValue(std::get<std::string>(v.data)));
-  }
-  return Write(section, stored);
 }
 
 bool RegistryProfile::Rename(const std::string& from, const std::string& to) {
@@ -229,18 +168,4 @@ bool RegistryProfile::Write(const std::string& section,
   state_ = ProfileFileState::kRead;
   problem_.clear();
   return true;
-}
-
-void RegistryProfile::Notice(const std::string& notice) const {
-  if (!noticesGiven_.insert(notice).second) return;
-  if (noticeHandler_) {
-    noticeHandler_(notice);
-    return;
-  }
-  // "<program>: <notice>", the program named as its file is, without ".exe".
-  wchar_t module[MAX_PATH] = {};
-  std::wstring name(module, ::GetModuleFileNameW(nullptr, module, MAX_PATH));
-  name = name.substr(name.find_last_of(L"\\/") + 1);
-  if (name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".exe") == 0) name.resize(name.size() - 4);
-  std::fprintf(stderr, "%s: %s\n", Utf8FromWide(name).c_str(), notice.c_str());
 }
