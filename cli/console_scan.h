@@ -40,7 +40,7 @@ class ConsoleScan : public ScanHost, private MessageThread, public CMessageWindo
   const std::string& OutputPath() const override { return outputPath_; }
   CFile& OutputFile() override { return file_; }
   int GetShowAdvancedCheck() override { return 0; }
-  HWND ScanWindow() override { return this; }
+  CMessageWindow* ScanWindow() override { return this; }
   void SetScanResult(const ScanResult& result) override { result_ = result; }
 
  private:

@@ -5,7 +5,9 @@ enable_language(RC)
 # Tests of what only the POSIX systems have (block devices, mounts, FIFOs,
 # signals, pipes and descriptors, programs run through the shell, the file
 # store of the profile, ICU and iconv) are not built for Windows; Windows'
-# own pieces have tests of their own (*_win32_test.cc).
+# own pieces have tests of their own (*_win32_test.cc), and the desktop
+# program's settings in the registry are tested under Wine
+# (tools/test-windows.sh).
 set(SCRIVLET_POSIX_ONLY_TESTS
   settings/recovery_settings_test.cc
   cli/archive_cli_test.cc
@@ -30,7 +32,8 @@ set(SCRIVLET_POSIX_ONLY_TESTS
   tools/damaged_imd_sample_test.cc
   tools/encoding_disk_test.cc
   tools/generated_resources_test.cc
-  tools/sample_disk_test.cc)
+  tools/sample_disk_test.cc
+  ui/desktop_settings_test.cc)
 list(TRANSFORM SCRIVLET_POSIX_ONLY_TESTS PREPEND ${CMAKE_SOURCE_DIR}/)
 
 # The sources of a test program for Windows: `sources_var` (paths relative

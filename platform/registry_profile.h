@@ -42,6 +42,15 @@
 #include <variant>
 #include <vector>
 
+// Windows' own header makes these names macros for its INI-file calls: the
+// header comes first, so that here and after it the names are the profile's.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+#undef GetProfileInt
+#undef GetProfileString
+#undef WriteProfileString
+
 struct RegValue;
 
 // How the profile file stood when it was last read or written.

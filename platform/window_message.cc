@@ -7,8 +7,8 @@ namespace {
 
 // Windows that exist; a message for any other address is dropped.
 std::mutex g_liveMutex;
-std::unordered_set<HWND>& LiveWindows() {
-  static std::unordered_set<HWND> live;
+std::unordered_set<CMessageWindow*>& LiveWindows() {
+  static std::unordered_set<CMessageWindow*> live;
   return live;
 }
 
@@ -27,7 +27,7 @@ CMessageWindow::~CMessageWindow() {
   owner_.ForgetWindow(this);
 }
 
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendMessageA(CMessageWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
   std::unique_lock<std::mutex> live(g_liveMutex);
   if (window == nullptr || LiveWindows().count(window) == 0) return 0;
   MessageThread& owner = window->OwnerThread();
@@ -43,7 +43,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return reply->result;
 }
 
-BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL PostMessageA(CMessageWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
   std::lock_guard<std::mutex> live(g_liveMutex);
   if (window == nullptr || LiveWindows().count(window) == 0) return 0;
   window->OwnerThread().Enqueue({window, message, wParam, lParam, nullptr});
@@ -130,7 +130,7 @@ void MessageThread::WaitHandlingSends(const std::function<bool()>& done) {
   }
 }
 
-void MessageThread::ForgetWindow(HWND window) {
+void MessageThread::ForgetWindow(CMessageWindow* window) {
   std::lock_guard<std::mutex> lock(mutex_);
   std::erase_if(posted_, [window](const Entry& e) { return e.window == window; });
   bool released = false;

@@ -17,7 +17,9 @@
 
 class MessageThread;
 
+#ifndef WM_APP  // as Windows' own header has it
 inline constexpr UINT WM_APP = 0x8000;
+#endif
 
 class CMessageWindow {
  public:
@@ -37,10 +39,10 @@ class CMessageWindow {
   MessageThread& owner_;
 };
 
-using HWND = CMessageWindow*;
-
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A window is named by a pointer to it, where Windows has its HWND; on
+// Windows these two overload Windows' own calls.
+LRESULT SendMessageA(CMessageWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageA(CMessageWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The message queue of one thread (the user-interface thread).
 class MessageThread {
@@ -70,15 +72,15 @@ class MessageThread {
 
  private:
   friend class CMessageWindow;
-  friend LRESULT SendMessageA(HWND, UINT, WPARAM, LPARAM);
-  friend BOOL PostMessageA(HWND, UINT, WPARAM, LPARAM);
+  friend LRESULT SendMessageA(CMessageWindow*, UINT, WPARAM, LPARAM);
+  friend BOOL PostMessageA(CMessageWindow*, UINT, WPARAM, LPARAM);
 
   struct Reply {
     bool done = false;
     LRESULT result = 0;
   };
   struct Entry {
-    HWND window;
+    CMessageWindow* window;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
@@ -87,7 +89,7 @@ class MessageThread {
 
   void Enqueue(Entry entry);
   bool HandleOneSent(std::unique_lock<std::mutex>& lock);
-  void ForgetWindow(HWND window);
+  void ForgetWindow(CMessageWindow* window);
 
   std::thread::id owner_;
   std::mutex mutex_;

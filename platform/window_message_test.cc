@@ -57,7 +57,7 @@ TEST(WindowMessageTest, MessagesToADestroyedWindowAreDropped) {
   MessageThread ui;
   std::optional<RecordingWindow> w;
   w.emplace(ui);
-  HWND h = &*w;
+  CMessageWindow* h = &*w;
   PostMessageA(h, 0x8002, 0, 0);
   w.reset();
   EXPECT_EQ(ui.DispatchPending(), 0u);

@@ -47,7 +47,7 @@ class ScanHost {
   // thread (a blocking query it answers from its message loop).
   virtual int GetShowAdvancedCheck() = 0;
   // The window that receives WM_SCAN_STATUS, WM_SCAN_STEP and WM_SCAN_DONE.
-  virtual HWND ScanWindow() = 0;
+  virtual CMessageWindow* ScanWindow() = 0;
   // The recovery settings the scan uses; null (the default): the
   // application's, AfxGetApp(). Constant during a scan.
   virtual const RecoverySettings* Settings() const { return nullptr; }

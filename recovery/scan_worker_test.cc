@@ -76,7 +76,7 @@ class RecordingHost : public ScanHost, public CMessageWindow {
   const std::string& OutputPath() const override { return path_; }
   CFile& OutputFile() override { return file_; }
   int GetShowAdvancedCheck() override { return SendMessageA(this, kQueryCheck, 0, 0) != 0 ? 1 : 0; }
-  HWND ScanWindow() override { return this; }
+  CMessageWindow* ScanWindow() override { return this; }
   void SetScanResult(const ScanResult& r) override {
     EXPECT_FALSE(done) << "the result comes before WM_SCAN_DONE";
     result = r;

@@ -58,7 +58,7 @@ class CMainDlg : public CDialog, public ScanHost {
   const std::string& OutputPath() const override { return m_strOutputPath; }
   CFile& OutputFile() override { return m_fileOutput; }
   int GetShowAdvancedCheck() override;
-  HWND ScanWindow() override { return &m_wndMessages; }
+  CMessageWindow* ScanWindow() override { return &m_wndMessages; }
   void SetScanResult(const ScanResult& result) override { m_scanResult = result; }
   const RecoverySettings* Settings() const override { return &m_scanSettings; }
   void SectorRead(WORD cylinder, WORD head, WORD sector, SectorOutcome outcome) override {

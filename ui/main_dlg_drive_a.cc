@@ -12,6 +12,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/modal_dialogs.h"
 #include "platform/gui/progress_ctrl.h"
+#include "platform/system/path.h"
 #include "recovery/scan_options.h"
 #include "ui/drive_a_dlg.h"
 #include "ui/main_dlg.h"
@@ -99,8 +100,8 @@ void CMainDlg::RefreshDriveA() {
 std::string CMainDlg::MapfileToWrite(const std::string& outputPath) const {
   if (!m_strWriteMapfile.empty()) return m_strWriteMapfile;
   if (!GetRecoveryApp().Desktop().writeMapfile || outputPath.empty()) return "";
-  std::filesystem::path mapfile(outputPath);
+  std::filesystem::path mapfile = PathFromUtf8(outputPath);
   mapfile.replace_extension(".map");
-  if (mapfile == std::filesystem::path(outputPath)) mapfile += ".map";
-  return mapfile.string();
+  if (mapfile == PathFromUtf8(outputPath)) mapfile += ".map";
+  return Utf8Path(mapfile);
 }

@@ -14,6 +14,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/gui/string_table.h"
+#include "platform/system/path.h"
 #include "platform/writable_path.h"
 #include "recovery/existing_output.h"
 #include "res/resource.h"
@@ -30,14 +31,14 @@ wxString FromPath(const std::string& path) { return wxString::FromUTF8(path); }
 // `path` from the root: a desktop program has no working folder the user knows.
 std::string Absolute(const std::string& path) {
   std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  return ec ? path : absolute.lexically_normal().string();
+  const std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf8(path), ec);
+  return ec ? path : Utf8Path(absolute.lexically_normal());
 }
 
 // A file's name; a device keeps its whole path (/dev/fd0).
 std::string NameOf(const std::string& path) {
   if (path.rfind("/dev/", 0) == 0) return path;
-  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string name = Utf8Path(PathFromUtf8(path).filename());
   return name.empty() ? path : name;
 }
 
@@ -49,11 +50,12 @@ void CMainDlg::OnSelectOutput() {
   // Where the last choice was made (in this run or an earlier one), else a
   // name of its own in the working folder.
   std::string& last = GetRecoveryApp().Desktop().lastOutput;
-  const std::filesystem::path previous(!m_strOutputPath.empty() ? m_strOutputPath : last);
+  const std::filesystem::path previous = PathFromUtf8(!m_strOutputPath.empty() ? m_strOutputPath : last);
+  const std::string previousName = Utf8Path(previous.filename());
   for (;;) {
-    CFileDialog dlg(FALSE, ".txt", previous.empty() ? kFirstOutputName : previous.filename().c_str(), OFN_HIDEREADONLY,
+    CFileDialog dlg(FALSE, ".txt", previous.empty() ? kFirstOutputName : previousName.c_str(), OFN_HIDEREADONLY,
                     kOutputFilter, this);
-    if (!previous.empty()) dlg.SetInitialFolder(previous.parent_path().string());
+    if (!previous.empty()) dlg.SetInitialFolder(Utf8Path(previous.parent_path()));
     if (dlg.DoModal() != IDOK) return;
     const std::string chosen = dlg.GetPathName();
     if (!AcceptOutputPath(chosen)) continue;  // refused, or not to be replaced: choose again
@@ -71,7 +73,7 @@ bool CMainDlg::AcceptOutputPath(const std::string& path) {
     return false;
   }
   if (path == m_strReplaceAgreed || MayReplaceUnasked(path)) return true;
-  const wxString name = FromPath(std::filesystem::path(path).filename().string());
+  const wxString name = FromPath(Utf8Path(PathFromUtf8(path).filename()));
   if (Box(this, AfxFormatString(IDS_REPLACE_OUTPUT, {name}), MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) !=
       IDYES_RESULT) {
     return false;

@@ -10,6 +10,7 @@
 #include "platform/gui/desktop_open.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/string_table.h"
+#include "platform/system/path.h"
 #include "res/resource.h"
 #include "ui/main_dlg.h"
 
@@ -35,7 +36,7 @@ void CMainDlg::AppendWindowMenuItems(CMenu& menu) {
 
 void CMainDlg::OnInitMenuPopup(CMenu* pPopupMenu) {
   std::error_code ec;
-  const bool written = !m_strOutputPath.empty() && std::filesystem::exists(m_strOutputPath, ec);
+  const bool written = !m_strOutputPath.empty() && std::filesystem::exists(PathFromUtf8(m_strOutputPath), ec);
   pPopupMenu->EnableMenuItem(IDM_OPEN_TEXT, written ? MF_ENABLED : MF_GRAYED);
   pPopupMenu->EnableMenuItem(IDM_OPEN_FOLDER, written ? MF_ENABLED : MF_GRAYED);
   pPopupMenu->EnableMenuItem(IDM_COPY_SUMMARY, GetPanelText().empty() ? MF_GRAYED : MF_ENABLED);
@@ -48,8 +49,8 @@ void CMainDlg::OnSectorMap() {
 
 void CMainDlg::OnOpenOutput(bool folder) {
   if (m_strOutputPath.empty()) return;
-  const std::filesystem::path output(m_strOutputPath);
-  const std::string target = folder ? output.parent_path().string() : output.string();
+  const std::filesystem::path output = PathFromUtf8(m_strOutputPath);
+  const std::string target = folder ? Utf8Path(output.parent_path()) : m_strOutputPath;
   if (!OpenWithDesktop(target)) {
     MessageBoxUnicode(this, AfxFormatString(IDS_CANNOT_OPEN, {wxString::FromUTF8(target)}), "Scrivlet",
                       MB_ICONEXCLAMATION);

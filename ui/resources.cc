@@ -8,6 +8,7 @@
 
 #include "platform/gui/dialog_template.h"
 #include "platform/gui/string_table.h"
+#include "platform/system/path.h"
 #include "res/resource.h"
 #include "ui/sector_map_ctrl.h"
 
@@ -15,9 +16,8 @@ void RegisterProgramResources() {
   // Beside the program (the build tree links it there), or where `cmake
   // --install` puts it; the folder is the one holding the main template.
   const std::filesystem::path exeDir =
-      std::filesystem::path(wxStandardPaths::Get().GetExecutablePath().ToStdString()).parent_path();
-  SetResourceFolders({(exeDir / "res").string(), (exeDir.parent_path() / "share" / "scrivlet").string()},
-                     "main_dlg.xrc");
+      PathFromUtf8(wxStandardPaths::Get().GetExecutablePath().utf8_string()).parent_path();
+  SetResourceFolders({Utf8Path(exeDir / "res"), Utf8Path(exeDir.parent_path() / "share" / "scrivlet")}, "main_dlg.xrc");
 
   RegisterResourceNames({
       {"IDC_ADVANCED", IDC_ADVANCED},

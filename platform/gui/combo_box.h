@@ -10,7 +10,9 @@
 #include <wx/choice.h>
 
 // No entry is selected, or no entry has that index.
+#ifndef CB_ERR  // Windows' own header has it, with this value
 inline constexpr int CB_ERR = -1;
+#endif
 
 class CComboBox : public wxChoice {
  public:

@@ -36,8 +36,10 @@
 #include "platform/win_types.h"
 
 // The standard buttons and the Help command, as on Windows.
+#ifndef IDOK  // Windows' own header has them, with these values
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+#endif
 inline constexpr UINT ID_HELP = 0xE146;
 
 // Help contexts of dialogs: this base plus the template's number.

@@ -18,6 +18,7 @@
 #include "platform/gui/number_edit.h"
 #include "platform/gui/progress_ctrl.h"
 #include "platform/gui/static_icon.h"
+#include "platform/system/path.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ std::map<std::string, ControlFactory>& Factories() {
   return factories;
 }
 
-bool HoldsTemplates(const fs::path& dir) {
+bool HoldsTemplates(const std::string& dir) {
   std::error_code ec;
-  return !Registry().markerFile.empty() && fs::is_regular_file(dir / Registry().markerFile, ec);
+  return !Registry().markerFile.empty() && fs::is_regular_file(PathFromUtf8(dir) / PathFromUtf8(Registry().markerFile), ec);
 }
 
 template <class Control>
@@ -137,7 +138,7 @@ std::string ResourceDir() {
   const std::string& override = Registry().dirOverride;
   if (!override.empty()) return HoldsTemplates(override) ? override : std::string();
   for (const std::string& dir : Registry().folders) {
-    if (HoldsTemplates(dir)) return fs::path(dir).lexically_normal().string();
+    if (HoldsTemplates(dir)) return Utf8Path(PathFromUtf8(dir).lexically_normal());
   }
   return {};
 }
@@ -145,9 +146,9 @@ std::string ResourceDir() {
 std::string ResourcePath(const std::string& name) {
   const std::string dir = ResourceDir();
   if (dir.empty()) return {};
-  const fs::path path = fs::path(dir) / name;
+  const fs::path path = PathFromUtf8(dir) / PathFromUtf8(name);
   std::error_code ec;
-  return fs::is_regular_file(path, ec) ? path.string() : std::string();
+  return fs::is_regular_file(path, ec) ? Utf8Path(path) : std::string();
 }
 
 void SetResourceDirForTesting(const std::string& dir) { Registry().dirOverride = dir; }

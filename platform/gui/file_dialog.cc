@@ -4,6 +4,8 @@
 
 #include <wx/filedlg.h>
 
+#include "platform/system/path.h"
+
 namespace {
 
 // "A|a|B|b||" -> "A|a|B|b": the toolkit does not want the closing bars.
@@ -57,12 +59,12 @@ int CFileDialog::DoModal() {
   Chooser chooser(parent_, Title(), wxString::FromUTF8(folder_), wxString::FromUTF8(fileName_), ToolkitFilter(filter_),
                   style);
   if (chooser.ShowModal() != wxID_OK) return 2;
-  std::filesystem::path chosen(chooser.GetPath().fn_str().data());
+  std::filesystem::path chosen = PathFromUtf8(chooser.GetPath().utf8_string());
   std::error_code ec;
   if (!defExt_.empty() && !chosen.has_extension() && !chosen.filename().empty() &&
       !std::filesystem::exists(chosen, ec)) {
     chosen += "." + defExt_;
   }
-  path_ = chosen.string();
+  path_ = Utf8Path(chosen);
   return path_.empty() ? 2 : 1;
 }

@@ -17,9 +17,11 @@
 
 class wxWindow;
 
+#ifndef OFN_OVERWRITEPROMPT  // Windows' own header has them, with these values
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
 inline constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+#endif
 
 class CFileDialog {
  public:

@@ -15,6 +15,7 @@
 class wxMessageDialogBase;
 class wxWindow;
 
+#ifndef MB_OK  // Windows' own header has them, with these values
 inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_OKCANCEL = 0x00000001;
 inline constexpr UINT MB_YESNO = 0x00000004;
@@ -23,6 +24,7 @@ inline constexpr UINT MB_ICONQUESTION = 0x00000020;
 inline constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
 inline constexpr UINT MB_ICONINFORMATION = 0x00000040;
 inline constexpr UINT MB_DEFBUTTON2 = 0x00000100;  // the second button (No, Cancel) is the default
+#endif
 
 // Results, as on Windows.
 inline constexpr int IDYES_RESULT = 6;

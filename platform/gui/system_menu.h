@@ -14,6 +14,7 @@
 class wxWindow;
 class wxPoint;
 
+#ifndef MF_STRING  // Windows' own header has them, with these values
 // Item kinds for AppendMenu, and states for EnableMenuItem.
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_ENABLED = 0x0000;
@@ -23,6 +24,14 @@ inline constexpr UINT MF_SEPARATOR = 0x0800;
 // System commands of the default items.
 inline constexpr UINT SC_MINIMIZE = 0xF020;
 inline constexpr UINT SC_CLOSE = 0xF060;
+#endif
+
+// Windows' own header makes this name a macro for its own call: the header
+// comes first, so that here and after it the name is the menu's.
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#undef AppendMenu
+#endif
 
 class CMenu {
  public:

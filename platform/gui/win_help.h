@@ -14,10 +14,19 @@
 
 #include "platform/win_types.h"
 
+// Windows' own header makes this name a macro for its own call: the header
+// comes first, so that here and after it the name is the help book's.
+#ifdef __WXMSW__
+#include <wx/msw/wrapwin.h>
+#undef WinHelp
+#endif
 
+
+#ifndef HELP_CONTEXT  // Windows' own header has them, with these values
 inline constexpr UINT HELP_CONTEXT = 0x0001;   // data: a help context number
 inline constexpr UINT HELP_QUIT = 0x0002;      // closes the help viewer
 inline constexpr UINT HELP_CONTENTS = 0x0003;  // data: not used
+#endif
 
 class HelpBook {
  public:
