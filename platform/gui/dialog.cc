@@ -140,7 +140,10 @@ void CDialog::HandleCharHook(wxKeyEvent& event) {
     ShowSystemMenu(wxPoint(0, 0));
   } else if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && mods == wxMOD_NONE &&
              (InReadOnlyText() || InDropDownList())) {
-    PressDefaultButton();
+    // Once this key's own messages are handled: a dialog the button opens
+    // must not receive the rest of this press (Windows' file dialog takes
+    // it as its own Save).
+    CallAfter([this] { PressDefaultButton(); });
   } else if (mods == wxMOD_ALT && key > 0 && key < 128 && FocusAfterLabel(static_cast<char>(key))) {
     // Handled: the toolkit would otherwise activate the control after the label.
   } else {
