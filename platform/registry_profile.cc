@@ -128,6 +128,16 @@ void RegistryProfile::GetProfileValues(const std::string& section, std::vector<V
   }
 }
 
+std::string RegistryProfile::GetProfileText(const std::string& section, const std::string& entry,
+                                            const std::string& defaultValue) const {
+  return GetProfileString(section, entry, defaultValue);
+}
+
+bool RegistryProfile::WriteProfileText(const std::string& section, const std::string& entry,
+                                       const std::string& value) {
+  return WriteProfileString(section, entry, value);
+}
+
 bool RegistryProfile::Rename(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }

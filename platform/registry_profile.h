@@ -99,6 +99,14 @@ class RegistryProfile {
   bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
   bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value);
 
+  // A string of text in UTF-8 (a file's name), which may hold any
+  // character. On Windows the REG_SZ value holds its characters, as other
+  // programs read them; the file keeps it as WriteProfileString keeps bytes,
+  // as it always has. Either way it reads back as it was written.
+  std::string GetProfileText(const std::string& section, const std::string& entry,
+                             const std::string& defaultValue) const;
+  bool WriteProfileText(const std::string& section, const std::string& entry, const std::string& value);
+
   // Several values of one section at once, for a record read or saved as a
   // whole: the file is read, or replaced, once for all of them.
   struct Value {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -102,20 +103,42 @@ int IntFrom(const SectionKey& key, const std::string& entry, int defaultValue) {
   return static_cast<int>(static_cast<std::int32_t>(value));
 }
 
-// The entry's REG_SZ value as Windows-1252 bytes; the default when it is
-// absent, another type, or holds a character that has no such byte.
-std::string StringFrom(const SectionKey& key, const std::string& entry, const std::string& defaultValue) {
+// The entry's REG_SZ value, up to its first NUL; nothing when it is absent
+// or another type.
+std::optional<std::wstring> WideFrom(const SectionKey& key, const std::string& entry) {
   DWORD type = 0;
   std::vector<BYTE> data(256);
-  if (!key.Query(entry, type, data) || type != REG_SZ) return defaultValue;
+  if (!key.Query(entry, type, data) || type != REG_SZ) return std::nullopt;
   std::wstring text(data.size() / sizeof(wchar_t), L'\0');
   std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
   text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
+  return text;
+}
+
+// The entry's REG_SZ value as Windows-1252 bytes; the default when it is
+// absent, another type, or holds a character that has no such byte.
+std::string StringFrom(const SectionKey& key, const std::string& entry, const std::string& defaultValue) {
+  const std::optional<std::wstring> text = WideFrom(key, entry);
   std::string bytes;
-  return Cp1252FromWide(text, bytes) ? bytes : defaultValue;
+  return text && Cp1252FromWide(*text, bytes) ? bytes : defaultValue;
 }
 
 }  // namespace
+
+std::string RegistryProfile::GetProfileText(const std::string& section, const std::string& entry,
+                                            const std::string& defaultValue) const {
+  const SectionKey key(*this, section, state_, problem_);
+  if (state_ == ProfileFileState::kUnreadable) {
+    Notice("cannot read the profile " + KeyName(section) + " (" + problem_ + "); defaults are used instead");
+  }
+  const std::optional<std::wstring> text = WideFrom(key, entry);
+  return text ? Utf8FromWide(*text) : defaultValue;
+}
+
+bool RegistryProfile::WriteProfileText(const std::string& section, const std::string& entry,
+                                       const std::string& value) {
+  return Write(section, {{entry, RegValue::String(value.substr(0, value.find('\0')))}});
+}
 
 void RegistryProfile::GetProfileValues(const std::string& section, std::vector<Value>& values) const {
   const SectionKey key(*this, section, state_, problem_);

@@ -194,3 +194,30 @@ TEST_F(RegistryProfileWin32Test, NonAsciiNamesAreTheirWindows1252Characters) {
 }
 
 }  // namespace
+
+// Text (a file's name) is kept as its characters, whatever they are, so that
+// the registry shows the name; bytes of Windows-1252 stay as they were.
+TEST_F(RegistryProfileWin32Test, TextIsKeptAsItsCharacters) {
+  const struct {
+    const char* utf8;
+    std::wstring wide;
+  } cases[] = {
+      {"C:\\Briefe\\r\xC3\xA9sum\xC3\xA9.txt", L"C:\\Briefe\\r\u00E9sum\u00E9.txt"},
+      {"\xC3\x81 \xCF\x80 \xF0\x9F\x98\x80.txt", L"\u00C1 \u03C0 \U0001F600.txt"},  // past Windows-1252
+      {"", L""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    ASSERT_TRUE(profile_.WriteProfileText("Options", "LastOutput", c.utf8));
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    ASSERT_TRUE(Stored("Options", L"LastOutput", type, data));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(data.data())), c.wide);
+    EXPECT_EQ(profile_.GetProfileText("Options", "LastOutput", "default"), c.utf8);
+  }
+  EXPECT_EQ(profile_.GetProfileText("Options", "Absent", "default"), "default");
+  PutString("Options", L"Other", L"\u00E9");
+  EXPECT_EQ(profile_.GetProfileText("Options", "Other", ""), "\xC3\xA9") << "written by another program";
+  EXPECT_EQ(profile_.GetProfileString("Options", "Other", ""), "\xE9") << "the same value as Windows-1252 bytes";
+}

@@ -11,7 +11,7 @@ void LoadDesktopSettings(const RegistryProfile& profile, DesktopSettings& s) {
   const std::string encoding = profile.GetProfileString(section, "Encoding", TextEncodingName(defaults.encoding));
   s.encoding = TextEncodingByName(encoding).value_or(defaults.encoding);
   s.writeMapfile = profile.GetProfileInt(section, "WriteMapfile", defaults.writeMapfile) != 0;
-  s.lastOutput = profile.GetProfileString(section, "LastOutput", defaults.lastOutput);
+  s.lastOutput = profile.GetProfileText(section, "LastOutput", defaults.lastOutput);
 }
 
 bool SaveDesktopSettings(RegistryProfile& profile, const DesktopSettings& s) {
@@ -20,7 +20,7 @@ bool SaveDesktopSettings(RegistryProfile& profile, const DesktopSettings& s) {
   ok = profile.WriteProfileInt(section, "ReadEverySector", s.readEverySector ? 1 : 0) && ok;
   ok = profile.WriteProfileString(section, "Encoding", TextEncodingName(s.encoding)) && ok;
   ok = profile.WriteProfileInt(section, "WriteMapfile", s.writeMapfile ? 1 : 0) && ok;
-  ok = profile.WriteProfileString(section, "LastOutput", s.lastOutput) && ok;
+  ok = profile.WriteProfileText(section, "LastOutput", s.lastOutput) && ok;
   return ok;
 }
 
