@@ -5,6 +5,15 @@
 
 namespace {
 
+// Where drive A: is read from when no PATH is given, for --help.
+#ifdef _WIN32
+constexpr const char* kDriveADefault = "device (default: \\\\.\\A:, the system's drive A:);\n";
+#else
+constexpr const char* kDriveADefault =
+    "device (default: /dev/fd0, else the first removable\n"
+    "device holding exactly 2,880 sectors of 512 bytes);\n";
+#endif
+
 // Says why in `*error` (when given) and returns false.
 bool Fail(std::string* error, std::string why) {
   if (error != nullptr) *error = std::move(why);
@@ -29,10 +38,8 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, const std::
 const std::vector<Option<AppOptions>>& DriveAOptions() {
   static const std::vector<Option<AppOptions>> kRows = {
       {"--drive-a", "PATH",
-       "read drive A: from PATH: a disk image file or a block\n"
-       "device (default: /dev/fd0, else the first removable\n"
-       "device holding exactly 2,880 sectors of 512 bytes);\n"
-       "IMAGE alone does the same",
+       std::string("read drive A: from PATH: a disk image file or a block\n") + kDriveADefault +
+           "IMAGE alone does the same",
        [](const std::string& v, AppOptions& o, std::string*) {
          o.source.drive.path = v;
          return true;
