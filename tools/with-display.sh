@@ -37,9 +37,11 @@ case "${SCRIVLET_XVFB_WM:-}" in
     command -v openbox >/dev/null || { echo "with-display.sh: openbox is missing (apt-get install openbox)" >&2; exit 2; }
     openbox --sm-disable >/dev/null 2>&1 &
     wm=$!
-    # A window manager announces itself on the root window once it runs.
-    for _ in $(seq 100); do
+    # A window manager announces itself on the root window once it runs
+    # (within 30 s, however loaded the machine).
+    for _ in $(seq 300); do
       xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      kill -0 "$wm" 2>/dev/null || break
       sleep 0.1
     done
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
