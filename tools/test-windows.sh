@@ -2,12 +2,16 @@
 # Builds Scrivlet for Windows with its tests (tools/build-windows.sh) and
 # runs them under Wine: the engine tests, then scrivlet-cli.exe end to end,
 # its results compared with those of the Linux build in build/ (made first
-# when missing). Wine keeps its files in build-windows/wine. Needs a display
-# for Wine's desktop process (tools/test.sh runs everything under one).
+# when missing), then the desktop program scrivlet.exe driven with xdotool
+# (unless --no-gui). Wine keeps its files in build-windows/wine. Needs a
+# display for Wine's desktop process, with a window manager for the desktop
+# program (tools/test.sh runs everything under one, with openbox).
 #   tools/test-windows.sh [--no-gui]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+gui=yes
+for arg in "$@"; do [ "$arg" = --no-gui ] && gui=no; done
 tools/build-windows.sh --tests "$@"
 [ -x build/scrivlet-cli ] || { cmake -S . -B build >/dev/null && cmake --build build -j "$(nproc)" --target scrivlet-cli; }
 
@@ -119,3 +123,104 @@ wine reg delete 'HKCU\Software\Halvorn' /f >/dev/null 2>&1 || true
 
 [ "$failures" = 0 ] || { echo "$failures scrivlet-cli.exe check(s) failed" >&2; exit 1; }
 echo "scrivlet-cli.exe: all checks passed"
+[ "$gui" = yes ] || exit 0
+
+echo "== scrivlet.exe under Wine =="
+# The first visible window whose title matches REGEX, waited for up to 30 s.
+window() {
+  local found=""
+  for _ in $(seq 120); do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    [ -n "$found" ] && break
+    sleep 0.25
+  done
+  echo "$found"
+}
+# Presses Escape in WINDOW until process PID ends (a window can show before
+# it takes keys); sets status to its exit status, or to "running" (and
+# stops it) when it is still there after three presses 10 s apart.
+escape() {
+  status=running
+  for _ in 1 2 3; do
+    xdotool windowactivate --sync "$1" key Escape 2>/dev/null || true
+    for _ in $(seq 40); do
+      kill -0 "$2" 2>/dev/null || { status=0; wait "$2" || status=$?; return; }
+      sleep 0.25
+    done
+  done
+  kill "$2" 2>/dev/null || true
+}
+# The registry value NAME under the Options key as `wine reg query` lists
+# it, "TYPE DATA" (its console prints text in an 8-bit code page: numbers).
+value() { wine reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' | awk -v n="$1" '$1 == n { $1 = ""; print substr($0, 2) }'; }
+# The text of the REG_SZ value NAME, from the key exported in UTF-16.
+text() {
+  wine reg export "$key" "$(winepath -w "$work/options.reg")" /y >/dev/null 2>&1 || return 0
+  iconv -f UTF-16LE -t UTF-8 "$work/options.reg" | tr -d '\r' | sed -n "s/^\"$1\"=\"\(.*\)\"\$/\1/p" |
+    sed 's/\\\(.\)/\1/g'
+}
+
+# Drive A: is the sample, from a folder with a non-ASCII name.
+mkdir "$work/dísk ü"
+cp samples/damaged-disk.img samples/damaged-disk.map "$work/dísk ü/"
+desktop() {
+  (cd "$work" && exec wine "$root/build-windows/scrivlet.exe" "--drive-a=dísk ü\\damaged-disk.img" \
+    "--mapfile=dísk ü\\damaged-disk.map") &
+  pid=$!
+}
+
+# It opens, Escape ends it, and its settings are then in the registry with
+# their types, as the program keeps them.
+wine reg delete 'HKCU\Software\Halvorn' /f >/dev/null 2>&1 || true
+desktop
+main=$(window '^Scrivlet')
+if [ -z "$main" ]; then
+  fail "the desktop program shows no window"
+else
+  escape "$main" "$pid"
+  [ "$status" = 0 ] || fail "Escape: the desktop program ends with $status, not 0"
+  for expected in "Alphabet REG_DWORD 0x1" "Numeric REG_DWORD 0x1" "Punctuation REG_DWORD 0x1" \
+                  "MaxWordSize REG_DWORD 0x14" "MaxDirtyness REG_DWORD 0x3" "WriteSec REG_DWORD 0x0" \
+                  "IgnoreChars REG_SZ" "MoreValid REG_SZ"; do
+    name=${expected%% *}
+    got=$(value "$name")
+    [ "$expected" = "${expected%% REG_SZ}" ] || got=${got%% *}  # the text is checked below
+    [ "$got" = "${expected#* }" ] ||
+      fail "after Escape, $name in the registry is '$(value "$name")', not '${expected#* }'"
+  done
+  [ "$(text MoreValid)" = "‘’“”•–—" ] || fail "after Escape, MoreValid is '$(text MoreValid)', not '‘’“”•–—'"
+fi
+
+# A scan: Enter presses Start, the output is chosen in the system's Save As
+# dialog, the text is the sample's, and the chosen file is remembered. The
+# dialog proposes the last one, in the work folder, so that nothing lands
+# in the user's folders even when the test goes wrong.
+output=$(winepath -w "$work/dísk ü/récupéré.txt")
+wine reg add "$key" /v LastOutput /t REG_SZ /d "$(winepath -w "$work/proposed.txt")" /f >/dev/null
+desktop
+main=$(window '^Scrivlet')
+[ -n "$main" ] && xdotool windowactivate --sync "$main" key Return
+chooser=$(window '^Save As$')
+if [ -z "$chooser" ]; then
+  fail "Start opens no Save As dialog"
+else
+  # What is typed replaces the proposed name, which is selected.
+  xdotool windowactivate --sync "$chooser" key ctrl+a
+  xdotool type --delay 30 "$output"
+  xdotool key Return
+  for _ in $(seq 120); do
+    [ -f "$work/dísk ü/récupéré.txt" ] && [ "$(md5 "$work/dísk ü/récupéré.txt")" = "$sample_md5" ] && break
+    sleep 0.25
+  done
+  [ "$(md5 "$work/dísk ü/récupéré.txt" 2>/dev/null)" = "$sample_md5" ] ||
+    fail "the desktop program's scan does not give the sample's text"
+  [ ! -e "$work/proposed.txt" ] || fail "the desktop program wrote the proposed file, not the one typed"
+  sleep 1  # the scan's end reaches the window
+fi
+escape "$main" "$pid"
+[ "$status" = 0 ] || fail "after a scan, Escape ends the desktop program with $status, not 0"
+[ "$(text LastOutput)" = "$output" ] || fail "the chosen output is not remembered: LastOutput is '$(text LastOutput)'"
+wine reg delete 'HKCU\Software\Halvorn' /f >/dev/null 2>&1 || true
+
+[ "$failures" = 0 ] || { echo "$failures scrivlet.exe check(s) failed" >&2; exit 1; }
+echo "scrivlet.exe: all checks passed"

@@ -51,5 +51,5 @@ if [ -n "$missing" ]; then
   echo "== Windows: SKIPPED, not installed:$missing =="
 else
   echo "== Windows: build, and test under Wine =="
-  tools/test-windows.sh --no-gui
+  tools/test-windows.sh
 fi
