@@ -12,6 +12,18 @@
 #include "platform/gui/modal_dialogs.h"
 #include "platform/gui/native_window.h"
 
+namespace {
+
+// Whether the system opens the window menu on Alt+Space itself (Windows,
+// whose window menu shows the program's items too).
+#ifdef __WXMSW__
+constexpr bool kSystemOpensWindowMenu = true;
+#else
+constexpr bool kSystemOpensWindowMenu = false;
+#endif
+
+}  // namespace
+
 CDialog::CDialog(const char* templateName, UINT nIDTemplate, wxWindow* pParent)
     : templateName_(templateName), templateId_(nIDTemplate), parent_(pParent) {
   Bind(wxEVT_INIT_DIALOG, &CDialog::HandleInitDialog, this);
@@ -136,7 +148,7 @@ void CDialog::HandleCharHook(wxKeyEvent& event) {
   } else if (key == WXK_F1 && mods == wxMOD_NONE) {
     SendHelpCommand();
   } else if ((key == WXK_F10 && mods == wxMOD_SHIFT) || key == WXK_MENU || key == WXK_WINDOWS_MENU ||
-             (key == WXK_SPACE && mods == wxMOD_ALT)) {
+             (key == WXK_SPACE && mods == wxMOD_ALT && !kSystemOpensWindowMenu)) {
     ShowSystemMenu(wxPoint(0, 0));
   } else if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && mods == wxMOD_NONE &&
              (InReadOnlyText() || InDropDownList())) {

@@ -11,9 +11,13 @@
 //     IDOK when it succeeded), the IDCANCEL button, Escape and the close box
 //     call OnCancel() (end with IDCANCEL);
 //   - the window menu (GetSystemMenu) opens on a right click on the dialog's
-//     background, on Shift+F10, on the Menu key and on Alt+Space; a command
+//     background, on Shift+F10, on the Menu key and on Alt+Space (on Windows
+//     Alt+Space opens the system's own, below); a command
 //     chosen from it goes to OnSysCommand(), whose default handling
-//     minimizes (SC_MINIMIZE) or closes as the close box does (SC_CLOSE);
+//     minimizes (SC_MINIMIZE) or closes as the close box does (SC_CLOSE).
+//     On Windows the system's own window menu (the title bar's icon) also
+//     shows the items the program added, below its own, and their commands
+//     go to OnSysCommand() too (dialog_system_menu_win32.cc);
 //   - Enter in a read-only text box or a closed drop-down list presses the
 //     default button, as it does in the dialog's other controls that take
 //     no Enter of their own (an open list takes it to choose an entry);
@@ -113,6 +117,13 @@ class CDialog : public wxDialog {
   void HandleCharHook(wxKeyEvent& event);
   void HandleContextMenu(wxContextMenuEvent& event);
   void HandleClose(wxCloseEvent& event);
+#ifdef __WXMSW__
+  WXLRESULT MSWWindowProc(WXUINT message, WXWPARAM wParam, WXLPARAM lParam) override;
+  // Puts the items of systemMenu_ that are the program's own (every one
+  // but the system's commands) at the end of the system's window menu, in
+  // place of those put there before.
+  void MirrorSystemMenu();
+#endif
   void OnWindowLost();
   void SendHelpCommand();
 
