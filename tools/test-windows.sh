@@ -15,6 +15,16 @@ for arg in "$@"; do [ "$arg" = --no-gui ] && gui=no; done
 tools/build-windows.sh --tests "$@"
 [ -x build/scrivlet-cli ] || { cmake -S . -B build >/dev/null && cmake --build build -j "$(nproc)" --target scrivlet-cli; }
 
+# The programs are whole: they load no DLL but the system's own (none of
+# MinGW's runtime, none of wxWidgets').
+programs=(build-windows/scrivlet-cli.exe)
+[ "$gui" = yes ] && programs+=(build-windows/scrivlet.exe)
+for program in "${programs[@]}"; do
+  foreign=$(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+    while read -r dll; do name=${dll,,}; [ -e "/usr/x86_64-w64-mingw32/lib/lib${name%.*}.a" ] || echo "$dll"; done)
+  [ -z "$foreign" ] || { echo "FAILED: $program needs DLLs of its own: $foreign" >&2; exit 1; }
+done
+
 # Wine reads the names of files and the arguments in the locale's encoding.
 export LC_ALL=C.UTF-8
 export WINEPREFIX=$root/build-windows/wine WINEDEBUG=-all
