@@ -13,6 +13,7 @@
 #include "app/recovery_app_options.h"
 #include "media/drive_a.h"
 #include "platform/gui/message_box.h"
+#include "platform/system/console.h"
 #include "recovery/scan_options.h"
 #include "settings/version.h"
 #include "ui/recovery_app.h"
@@ -46,6 +47,7 @@ void ReportUnreadableDriveA(const std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseParentConsole();
   AppOptions options;
   std::string error;
   if (!ParseAppOptions(std::vector<std::string>(argv + 1, argv + argc), options, &error)) {

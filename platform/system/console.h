@@ -8,3 +8,10 @@
 // and on Windows has the console show the program's UTF-8 text (restoring
 // its code page at exit). True when standard output was open.
 bool PrepareStandardStreams();
+
+// For a program with windows, before it writes to standard output or error:
+// on Windows a console does not hand its streams to such a program, so
+// where they lead nowhere they are given the console of the program that
+// started it (if any), where --help and the errors are then seen. Does
+// nothing on the POSIX systems.
+void UseParentConsole();

@@ -16,3 +16,5 @@ bool PrepareStandardStreams() {
   }
   return outputOpen;
 }
+
+void UseParentConsole() {}

@@ -4,11 +4,18 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 UINT g_consoleOutputPage = 0;
+
+// Whether the standard stream `which` (STD_OUTPUT_HANDLE, ...) leads anywhere.
+bool Leads(DWORD which) {
+  const HANDLE handle = ::GetStdHandle(which);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
 
 void RestoreConsolePage() {
   if (g_consoleOutputPage != 0) ::SetConsoleOutputCP(g_consoleOutputPage);
@@ -36,4 +43,13 @@ bool PrepareStandardStreams() {
     std::atexit(RestoreConsolePage);
   }
   return outputOpen;
+}
+
+void UseParentConsole() {
+  const bool output = Leads(STD_OUTPUT_HANDLE);
+  const bool error = Leads(STD_ERROR_HANDLE);
+  if ((output && error) || !::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  // Redirected streams stay as they are.
+  if (!output) std::freopen("CONOUT$", "w", stdout);
+  if (!error) std::freopen("CONOUT$", "w", stderr);
 }
