@@ -1,19 +1,17 @@
 // Windows: a program with windows gets no signals. When it was started from
 // a console, Ctrl+C, Ctrl+Break and closing that console ask it to end;
-// each is handed to the UI thread as the signal it stands for (SIGINT,
-// SIGBREAK, SIGHUP's number 1). The system's request at logout or shutdown
+// each is handed to the UI thread as the signal it stands for
+// (console_events_win32.h). The system's request at logout or shutdown
 // reaches the windows as usual.
 #include "platform/gui/termination_signals.h"
 
 #include <windows.h>
 
-#include <csignal>
-
 #include <wx/app.h>
 
-namespace {
+#include "platform/system/console_events_win32.h"
 
-constexpr int kHangUp = 1;  // SIGHUP's number on the POSIX systems
+namespace {
 
 std::function<void(int)>& Handler() {
   static std::function<void(int)> handler;
@@ -21,27 +19,14 @@ std::function<void(int)>& Handler() {
 }
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-  int signal = 0;
-  switch (event) {
-    case CTRL_C_EVENT:
-      signal = SIGINT;
-      break;
-    case CTRL_BREAK_EVENT:
-      signal = SIGBREAK;
-      break;
-    case CTRL_CLOSE_EVENT:
-      signal = kHangUp;
-      break;
-    default:
-      return FALSE;
-  }
-  if (wxTheApp == nullptr) return FALSE;
+  const int signal = SignalForConsoleEvent(event);
+  if (signal == 0 || wxTheApp == nullptr) return FALSE;
   wxTheApp->CallAfter([signal] {
     if (Handler()) Handler()(signal);
   });
   // The system ends the program once a close event's handler returns: give
   // the program the time the system allows to end itself.
-  if (event == CTRL_CLOSE_EVENT) ::Sleep(INFINITE);
+  if (signal == kHangUpSignal) ::Sleep(INFINITE);
   return TRUE;
 }
 
