@@ -2,7 +2,9 @@
 // The templates were laid out for small, flat controls; GTK's default theme
 // pads buttons, check boxes and edit fields more than that, so this installs
 // a style sheet with tighter padding for the whole program. Safe to call
-// more than once; only the first call does anything.
+// more than once; only the first call does anything. On Windows the system's
+// controls are those the templates were laid out for, and both calls here
+// do nothing (control_style_win32.cc).
 #pragma once
 
 void ApplyControlStyle();

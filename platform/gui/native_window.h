@@ -1,7 +1,9 @@
 // What the toolkit's own layer (GTK 3) must be asked directly about a
 // top-level window, because wxWidgets does not offer it. The GTK and GLib
 // functions are looked up in the libraries the process runs on, so building
-// needs no GTK headers; where one is missing, the call does nothing.
+// needs no GTK headers; where one is missing, the call does nothing. On
+// Windows (native_window_win32.cc) the windows are the system's own and only
+// CancelNativeMessageBox has work to do.
 #pragma once
 
 #include <functional>

@@ -3,7 +3,9 @@
 // away) and SIGINT (Ctrl+C in the terminal that started it). While a
 // handler is installed, they no longer end the process; each one calls the
 // handler on the UI thread, from whichever event loop of the toolkit runs
-// (the main dialog's, a nested dialog's, a file chooser's).
+// (the main dialog's, a nested dialog's, a file chooser's). On Windows the
+// same comes from the events of the console that started the program
+// (termination_signals_win32.cc).
 #pragma once
 
 #include <functional>
