@@ -3,6 +3,8 @@
 // dialog keeps this menu itself and shows it as a pop-up (CDialog opens it on
 // a right click on the dialog's background, on Shift+F10, on the Menu key and
 // on Alt+Space). A command chosen from it reaches the dialog's OnSysCommand.
+// On Windows the system's own window menu shows its items too, and Alt+Space
+// opens that one (dialog_system_menu_win32.cc).
 #pragma once
 
 #include <functional>
