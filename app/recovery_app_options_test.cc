@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "testing/help_options.h"
 
 namespace {
 
@@ -70,18 +71,6 @@ TEST(AppOptions, TakesTheSourceOptionsInBothForms) {
   EXPECT_EQ(options.source.scan.encoding.codePage, CodePage::kCp437);
   EXPECT_FALSE(ParseAppOptions({"--geometry"}, options, &error));
   EXPECT_EQ(error, "option '--geometry' needs a value");
-}
-
-// The options --help lists, as "--name" and whether it shows a value.
-std::vector<std::pair<std::string, bool>> ListedOptions(const std::string& help) {
-  std::vector<std::pair<std::string, bool>> options;
-  std::istringstream lines(help);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("  --", 0) != 0) continue;
-    const std::string label = line.substr(2, line.find(' ', 2) - 2);
-    options.emplace_back(label.substr(0, label.find('=')), label.find('=') != std::string::npos);
-  }
-  return options;
 }
 
 TEST(AppOptionsTest, EveryOptionTheHelpListsIsTakenAsItShowsIt) {

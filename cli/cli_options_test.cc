@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "settings/recovery_presets.h"
+#include "testing/help_options.h"
 
 namespace {
 
@@ -149,18 +149,6 @@ TEST(CliOptionsTest, DoubleDashEndsOptions) {
   EXPECT_EQ(o.settings.WriteSec, 0) << "an option after -- is a name";
   ASSERT_TRUE(Parse({"in.img", "-"}, o, error)) << error;
   EXPECT_EQ(o.output, "-") << "standard output";
-}
-
-// The options --help lists, as "--name" and whether it shows a value.
-std::vector<std::pair<std::string, bool>> ListedOptions(const std::string& help) {
-  std::vector<std::pair<std::string, bool>> options;
-  std::istringstream lines(help);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("  --", 0) != 0) continue;
-    const std::string label = line.substr(2, line.find(' ', 2) - 2);
-    options.emplace_back(label.substr(0, label.find('=')), label.find('=') != std::string::npos);
-  }
-  return options;
 }
 
 TEST(CliOptionsTest, EveryOptionTheHelpListsIsTakenAsItShowsIt) {
